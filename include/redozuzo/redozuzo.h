@@ -1,0 +1,9 @@
+// The C API of libredozuzo. Valid C11 and C++20.
+#pragma once
+
+#include <redozuzo/Settings.h>
+#include <redozuzo/foundation/DebugPrint.h>
+#include <redozuzo/foundation/HeapUtil.h>
+#include <redozuzo/foundation/InitOnce.h>
+#include <redozuzo/foundation/RetCode.h>
+#include <redozuzo/foundation/Util.h>

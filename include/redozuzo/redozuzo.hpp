@@ -1,0 +1,8 @@
+// The whole API of libredozuzo: the C functions and the C++ classes.
+#pragma once
+
+#include <redozuzo/foundation/vqstl/algorithm.hpp>
+#include <redozuzo/foundation/vqstl/memblock.hpp>
+#include <redozuzo/foundation/vqstl/string.hpp>
+#include <redozuzo/foundation/vqstl/vector.hpp>
+#include <redozuzo/redozuzo.h>

@@ -1,0 +1,73 @@
+#include "simulator/Processor.h"
+
+#include <algorithm>
+
+namespace sim {
+
+Processor::Processor(Clock& clock) : m_clock(clock)
+{
+    Serve(StatusCommand, [this](const Packet& request, Connection&) { return DescribeSelf(request); });
+    Serve(InfoCommand, [](const Packet& request, Connection&) { return request.Reply(24); });
+    Serve(PingCommand, [](const Packet& request, Connection&) { return request.Reply(16); });
+    Serve(BlobStore::Command, [this](const Packet& request, Connection&) { return blobStore.Handle(request); });
+    Serve(BlobStore::ListCommand, [this](const Packet& request, Connection&) { return blobStore.HandleList(request); });
+}
+
+void Processor::Serve(std::uint16_t command, Handler handler, std::uint8_t service)
+{
+    m_handlers[{service, command}] = std::move(handler);
+}
+
+Transit Processor::Receive(Connection& connection, const Packet& wire)
+{
+    if (IsDown())
+        return {};
+    const Packet& request = wire;
+    if (keepRequests)
+        received.push_back(request);
+
+    const Fault* const fault = faults.Strike(request);
+    if (fault != nullptr && fault->m_reboot) {
+        Reboot(*fault->m_reboot);
+        return {};
+    }
+    Packet response = fault != nullptr && fault->m_answer ? fault->m_answer(request) : CarryOut(request, connection);
+    if (fault != nullptr && fault->m_rewrite)
+        fault->m_rewrite(response);
+
+    Transit transit{{std::move(response)}};
+    if (fault != nullptr && fault->m_tamper)
+        fault->m_tamper(transit);
+    return transit;
+}
+
+Packet Processor::CarryOut(const Packet& request, Connection& connection)
+{
+    const auto handler = m_handlers.find({request.Service(), request.Command()});
+    if (handler == m_handlers.end() || (request.SizeField() & 0x3FFFU) != request.bytes.size())
+        return request.Refusal(Packet::BadRequest);
+    return handler->second(request, connection);
+}
+
+void Processor::Reboot(Duration downtime)
+{
+    m_upAt = m_clock.Now() + downtime;
+    sessions.CloseAll();
+}
+
+std::vector<Packet> Processor::Received(std::uint16_t command, std::uint8_t service) const
+{
+    std::vector<Packet> matching;
+    std::copy_if(received.begin(), received.end(), std::back_inserter(matching),
+                 [&](const Packet& request) { return request.Command() == command && request.Service() == service; });
+    return matching;
+}
+
+Packet Processor::DescribeSelf(const Packet& request) const
+{
+    Packet response = request.Reply(100);
+    response.Put8(16, identity.minor).Put8(17, identity.major).Put32(18, identity.date);
+    return response.Put8(68, identity.type).Put8(71, identity.generation).Put8(72, identity.securityState);
+}
+
+} // namespace sim

@@ -1,0 +1,1 @@
+// Holds the layer's place in the build until its first source file arrives.
