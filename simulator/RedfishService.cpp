@@ -1,12 +1,15 @@
 #include "simulator/RedfishService.h"
 
-#include <optional>
+#include <rapidjson/document.h>
+
 #include <sstream>
 
 #include <strings.h>
 
 namespace sim {
 namespace {
+
+constexpr const char* System = R"({"Id":"1","Model":"Simulated Server","SerialNumber":"SIM0001","PowerState":"On"})";
 
 bool Matches(std::string_view pattern, std::string_view target)
 {
@@ -59,6 +62,17 @@ std::string HttpCall::Header(const std::string& name) const
     return {};
 }
 
+std::optional<std::string> HttpCall::JsonText(const char* name) const
+{
+    rapidjson::Document document;
+    if (document.Parse(body.data(), body.size()).HasParseError() || !document.IsObject())
+        return std::nullopt;
+    const auto member = document.FindMember(name);
+    if (member == document.MemberEnd() || !member->value.IsString())
+        return std::nullopt;
+    return std::string(member->value.GetString(), member->value.GetStringLength());
+}
+
 HttpReply HttpReply::Json(int status, std::string body)
 {
     return {status, {{"Content-Type", "application/json; charset=utf-8"}}, std::move(body)};
@@ -74,6 +88,11 @@ RedfishService::RedfishService(const Identity& identity, Sessions& sessions)
 {
     for (const char* root : {"/redfish/v1", "/redfish/v1/"})
         Route("GET", root, [this](const HttpCall&) { return ServiceRoot(); });
+    RouteSessions();
+    RouteInSession("GET", SystemPath, [](const HttpCall&) { return HttpReply::Json(200, System); });
+    RouteInSession("POST", EchoPath, [](const HttpCall& call) {
+        return HttpReply{200, {{"Content-Type", call.Header("Content-Type")}}, call.body};
+    });
 }
 
 void RedfishService::Route(std::string method, std::string target, Handler handler)
