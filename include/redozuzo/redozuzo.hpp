@@ -6,3 +6,4 @@
 #include <redozuzo/foundation/vqstl/string.hpp>
 #include <redozuzo/foundation/vqstl/vector.hpp>
 #include <redozuzo/redozuzo.h>
+#include <redozuzo/vnic/TokenStore.hpp>

@@ -85,7 +85,9 @@ int ClosePciListing(std::FILE* listing)
 
 std::vector<TpmRoute> TpmRoutes()
 {
-    return {{"device:/dev/tpm0", "/dev/tpm0"}, {"tabrmd", ""}, {"device:/dev/tpmrm0", "/dev/tpmrm0"}};
+    return {{.tcti = "device:/dev/tpm0", .mustOpen = "/dev/tpm0"},
+            {.tcti = "tabrmd", .mustExist = "/dev/tpm0"}, // the broker holds the device, and is useless without one
+            {.tcti = "device:/dev/tpmrm0", .mustOpen = "/dev/tpmrm0"}};
 }
 
 ServiceAddress DefaultService()

@@ -58,9 +58,11 @@ int ClosePciListing(std::FILE* listing);
 
 // --- The TPM ---
 
+/// tpm2-tss complains on standard error about a route that leads nowhere, so a route says what to look for first.
 struct TpmRoute {
-    std::string tcti;         ///< name and configuration for the TCTI loader of tpm2-tss
-    std::string requiredPath; ///< device or socket that must be accessible before the route is tried; may be empty
+    std::string tcti;        ///< "name" or "name:configuration", for the TCTI loader of tpm2-tss
+    std::string mustExist{}; ///< unless empty, a path that must be there
+    std::string mustOpen{};  ///< unless empty, a device that must be free for reading and writing
 };
 
 /// The ways to reach the TPM, in the order in which to try them.
