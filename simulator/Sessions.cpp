@@ -1,16 +1,12 @@
 #include "simulator/Sessions.h"
 
-#include <openssl/rand.h>
-
-#include <stdexcept>
+#include "simulator/Pki.h"
 
 namespace sim {
 
 std::string RandomHex(std::size_t count)
 {
-    Bytes digits(count);
-    if (RAND_bytes(digits.data(), static_cast<int>(count)) != 1)
-        throw std::runtime_error("RAND_bytes failed");
+    Bytes digits = RandomBytes(count);
     for (auto& digit : digits)
         digit = static_cast<std::uint8_t>("0123456789abcdef"[digit % 16]);
     return ToText(digits);

@@ -1,6 +1,13 @@
 // The whole API of libredozuzo: the C functions and the C++ classes.
 #pragma once
 
+#include <redozuzo/foundation/crypto/Crypto.hpp>
+#include <redozuzo/foundation/crypto/CryptoBuffer.hpp>
+#include <redozuzo/foundation/crypto/ECDH.hpp>
+#include <redozuzo/foundation/crypto/KeyDerivation.hpp>
+#include <redozuzo/foundation/crypto/MsgDigest.hpp>
+#include <redozuzo/foundation/crypto/PublicKeyContext.hpp>
+#include <redozuzo/foundation/crypto/Symmetric.hpp>
 #include <redozuzo/foundation/vqstl/algorithm.hpp>
 #include <redozuzo/foundation/vqstl/memblock.hpp>
 #include <redozuzo/foundation/vqstl/string.hpp>
