@@ -8,9 +8,14 @@
 #include <redozuzo/foundation/crypto/MsgDigest.hpp>
 #include <redozuzo/foundation/crypto/PublicKeyContext.hpp>
 #include <redozuzo/foundation/crypto/Symmetric.hpp>
+#include <redozuzo/foundation/SMBIOS.hpp>
 #include <redozuzo/foundation/vqstl/algorithm.hpp>
 #include <redozuzo/foundation/vqstl/memblock.hpp>
 #include <redozuzo/foundation/vqstl/string.hpp>
 #include <redozuzo/foundation/vqstl/vector.hpp>
 #include <redozuzo/redozuzo.h>
+#include <redozuzo/vnic/Constants.hpp>
+#include <redozuzo/vnic/TPMLogger.hpp>
+#include <redozuzo/vnic/TPMStringUtil.hpp>
 #include <redozuzo/vnic/TokenStore.hpp>
+#include <redozuzo/vnic/VNIC.hpp>
