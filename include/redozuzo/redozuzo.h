@@ -2,8 +2,12 @@
 #pragma once
 
 #include <redozuzo/Settings.h>
+#include <redozuzo/foundation/Base64.h>
+#include <redozuzo/foundation/Credentials.h>
 #include <redozuzo/foundation/DebugPrint.h>
+#include <redozuzo/foundation/FileIo.h>
 #include <redozuzo/foundation/HeapUtil.h>
 #include <redozuzo/foundation/InitOnce.h>
+#include <redozuzo/foundation/Obscure.h>
 #include <redozuzo/foundation/RetCode.h>
 #include <redozuzo/foundation/Util.h>
