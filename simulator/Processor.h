@@ -1,5 +1,6 @@
 #pragma once
 
+#include "simulator/AppAccounts.h"
 #include "simulator/BlobStore.h"
 #include "simulator/Clock.h"
 #include "simulator/Faults.h"
@@ -52,6 +53,7 @@ public:
     Faults faults;
     Sessions sessions;
     RedfishService redfish{identity, sessions};
+    AppAccounts appAccounts{redfish, sessions};
     BlobStore blobStore{redfish};
 
 private:

@@ -8,6 +8,7 @@
 #include <redozuzo/foundation/Path.hpp>
 #include <redozuzo/foundation/System.hpp>
 #include <redozuzo/foundation/TextUtil.hpp>
+#include <redozuzo/foundation/SMBIOS.hpp>
 #include <redozuzo/foundation/crypto/Crypto.hpp>
 #include <redozuzo/foundation/crypto/CryptoBuffer.hpp>
 #include <redozuzo/foundation/crypto/ECDH.hpp>
@@ -15,7 +16,6 @@
 #include <redozuzo/foundation/crypto/MsgDigest.hpp>
 #include <redozuzo/foundation/crypto/PublicKeyContext.hpp>
 #include <redozuzo/foundation/crypto/Symmetric.hpp>
-#include <redozuzo/foundation/SMBIOS.hpp>
 #include <redozuzo/foundation/vqstl/algorithm.hpp>
 #include <redozuzo/foundation/vqstl/memblock.hpp>
 #include <redozuzo/foundation/vqstl/string.hpp>
