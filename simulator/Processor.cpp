@@ -4,13 +4,19 @@
 
 namespace sim {
 
-Processor::Processor(Clock& clock) : m_clock(clock)
+Processor::Processor(Clock& clock) : flash(clock, identity, resets), m_clock(clock)
 {
     Serve(StatusCommand, [this](const Packet& request, Connection&) { return DescribeSelf(request); });
     Serve(InfoCommand, [](const Packet& request, Connection&) { return request.Reply(24); });
     Serve(PingCommand, [](const Packet& request, Connection&) { return request.Reply(16); });
     Serve(BlobStore::Command, [this](const Packet& request, Connection&) { return blobStore.Handle(request); });
     Serve(BlobStore::ListCommand, [this](const Packet& request, Connection&) { return blobStore.HandleList(request); });
+    Serve(Resets::Command, [this](const Packet& request, Connection&) { return resets.Handle(request); });
+    Serve(Resets::HostCommand, [this](const Packet& request, Connection&) { return resets.HandleHost(request); });
+    Serve(FlashEngine::Command, [this](const Packet& request, Connection&) { return flash.Handle(request); });
+    Serve(FlashEngine::LegacyCommand,
+          [this](const Packet& request, Connection&) { return flash.HandleLegacy(request); });
+    Serve(Repository::Command, [this](const Packet& request, Connection&) { return repository.Handle(request); });
 }
 
 void Processor::Serve(std::uint16_t command, Handler handler, std::uint8_t service)

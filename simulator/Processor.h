@@ -4,8 +4,11 @@
 #include "simulator/BlobStore.h"
 #include "simulator/Clock.h"
 #include "simulator/Faults.h"
+#include "simulator/FlashEngine.h"
 #include "simulator/Identity.h"
 #include "simulator/RedfishService.h"
+#include "simulator/Repository.h"
+#include "simulator/Resets.h"
 #include "simulator/Sessions.h"
 
 #include <functional>
@@ -55,6 +58,9 @@ public:
     RedfishService redfish{identity, sessions};
     AppAccounts appAccounts{redfish, sessions};
     BlobStore blobStore{redfish};
+    Resets resets{[this](Duration downtime) { Reboot(downtime); }};
+    FlashEngine flash;
+    Repository repository;
 
 private:
     Packet CarryOut(const Packet& request, Connection& connection);

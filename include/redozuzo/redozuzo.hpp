@@ -2,13 +2,14 @@
 #pragma once
 
 #include <redozuzo/foundation/FileIo.hpp>
+#include <redozuzo/foundation/FirmwareVersion.hpp>
 #include <redozuzo/foundation/Guid.hpp>
 #include <redozuzo/foundation/JSON.hpp>
 #include <redozuzo/foundation/LoadedCredentials.hpp>
 #include <redozuzo/foundation/Path.hpp>
+#include <redozuzo/foundation/SMBIOS.hpp>
 #include <redozuzo/foundation/System.hpp>
 #include <redozuzo/foundation/TextUtil.hpp>
-#include <redozuzo/foundation/SMBIOS.hpp>
 #include <redozuzo/foundation/crypto/Crypto.hpp>
 #include <redozuzo/foundation/crypto/CryptoBuffer.hpp>
 #include <redozuzo/foundation/crypto/ECDH.hpp>
