@@ -2,6 +2,7 @@
 #pragma once
 
 #include <redozuzo/foundation/Api.h>
+#include <redozuzo/foundation/Guid.hpp>
 #include <redozuzo/foundation/vqstl/string.hpp>
 #include <redozuzo/foundation/vqstl/vector.hpp>
 
@@ -9,8 +10,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-
-struct _GUID;
 
 namespace vqsrv {
 
@@ -60,7 +59,7 @@ public:
     using RecordList = vqstl::vector<const SMBIOS_RECORD*>;
 
     static constexpr char EmptyString[] = "";
-    static const _GUID EmptyGUID;
+    static constexpr _GUID EmptyGUID{};
 
     constexpr explicit SMBIOS(bool load)
     {

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <redozuzo/foundation/Api.h>
+#include <redozuzo/foundation/Guid.hpp>
 #include <redozuzo/foundation/vqstl/string.hpp>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct _GUID;
 
 namespace Zarn::VNIC {
 

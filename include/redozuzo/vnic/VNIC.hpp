@@ -10,6 +10,8 @@
 
 namespace Zarn::VNIC {
 
+inline constexpr std::uint32_t DefaultServicePort = 443;
+
 enum class IPFormat : std::uint32_t { None, IPv4, IPv6 };
 
 struct ServiceDetails {
