@@ -1,6 +1,7 @@
 // The whole API of libredozuzo: the C functions and the C++ classes.
 #pragma once
 
+#include <redozuzo/commands/SecureImage.hpp>
 #include <redozuzo/foundation/FileIo.hpp>
 #include <redozuzo/foundation/FirmwareVersion.hpp>
 #include <redozuzo/foundation/Guid.hpp>
