@@ -122,9 +122,9 @@ enum {
 REDOZUZO_API VQSRV_RC ParseCredentialsOnCmdLine(VQSRV_CREDENTIALS* credentials, int* argc, char*** argv,
                                                 uint32_t flags);
 
-/// Overwrites `loaded` with the loaded form of `input`, which the caller ends with FreeLoadedCredentials: Default
-/// becomes None, a user name and password are scrambled, and a certificate is read into a PublicKey record. Only the
-/// context of a PublicKey input is borrowed and must outlive the result; all else is copied.
+/// Overwrites `loaded`, another record than `input`, with its loaded form, to be ended with FreeLoadedCredentials:
+/// Default becomes None, a user name and password are scrambled, and a certificate is read into a PublicKey record.
+/// Only the context of a PublicKey input is borrowed and must outlive the result; all else is copied.
 ///
 /// Gives InvalidParameter for an incomplete record, NotSupported for what this platform lacks, and AccessDenied for a
 /// certificate or key that cannot be used. After a failure `loaded` owns nothing.
