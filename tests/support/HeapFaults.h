@@ -1,0 +1,14 @@
+// Running out of memory on purpose. The test programs are linked so that the library's calls to umalloc and its kin
+// pass through here; operator new and OpenSSL's allocations do not.
+#pragma once
+
+#include <functional>
+
+namespace test {
+
+/// Runs the action again and again, with the first of this thread's allocations failing, then the second, and so on
+/// until a run needs no more. The action may let std::bad_alloc escape. Gives the number of runs that met a failure.
+/// Leaks show in the asan build.
+int FailEachAllocation(const std::function<void()>& action);
+
+} // namespace test
