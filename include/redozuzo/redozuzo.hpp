@@ -22,6 +22,10 @@
 #include <redozuzo/foundation/vqstl/memblock.hpp>
 #include <redozuzo/foundation/vqstl/string.hpp>
 #include <redozuzo/foundation/vqstl/vector.hpp>
+#include <redozuzo/redfish/HTTP.hpp>
+#include <redozuzo/redfish/HttpMessage.hpp>
+#include <redozuzo/redfish/NetSocket.hpp>
+#include <redozuzo/redfish/URL.hpp>
 #include <redozuzo/redozuzo.h>
 #include <redozuzo/vnic/Constants.hpp>
 #include <redozuzo/vnic/TPMLogger.hpp>
