@@ -2,6 +2,9 @@
 #pragma once
 
 #include <redozuzo/Settings.h>
+#include <redozuzo/channel/DvxCi.h>
+#include <redozuzo/channel/PellAPI.h>
+#include <redozuzo/commands/Scripting.h>
 #include <redozuzo/foundation/Base64.h>
 #include <redozuzo/foundation/Credentials.h>
 #include <redozuzo/foundation/DebugPrint.h>

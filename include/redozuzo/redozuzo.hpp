@@ -1,6 +1,9 @@
 // The whole API of libredozuzo: the C functions and the C++ classes.
 #pragma once
 
+#include <redozuzo/channel/Channel.hpp>
+#include <redozuzo/commands/Blob.hpp>
+#include <redozuzo/commands/Command.hpp>
 #include <redozuzo/commands/SecureImage.hpp>
 #include <redozuzo/foundation/FileIo.hpp>
 #include <redozuzo/foundation/FirmwareVersion.hpp>
