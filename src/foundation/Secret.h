@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace secret {
@@ -63,6 +64,11 @@ struct Allocator {
 };
 
 using Bytes = std::vector<std::uint8_t, Allocator<std::uint8_t>>;
+
+inline Bytes Copy(std::span<const std::uint8_t> bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
 
 /// Characters without a terminator. Not a std::string, which keeps short texts where no allocator sees them.
 using Chars = std::vector<char, Allocator<char>>;

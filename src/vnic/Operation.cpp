@@ -30,6 +30,12 @@ VQSRV_RC Operation::End(VQSRV_RC code) const noexcept
     return code;
 }
 
+VQSRV_RC Operation::Succeed(const char* message) const noexcept
+{
+    Info("%s", message);
+    return VQSRV_RC_Success;
+}
+
 VQSRV_RC Operation::Fail(const char* message, VQSRV_RC code) const noexcept
 {
     Error("%s", message);

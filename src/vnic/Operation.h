@@ -65,6 +65,9 @@ public:
     /// Logs "End" and gives the code.
     VQSRV_RC End(VQSRV_RC code = VQSRV_RC_Success) const noexcept;
 
+    /// Logs the message as information and gives success.
+    VQSRV_RC Succeed(const char* message = "Success") const noexcept;
+
     /// Logs the message as an error and gives the result, be it a code or false.
     VQSRV_RC Fail(const char* message, VQSRV_RC code) const noexcept;
     bool Fail(const char* message, bool result) const noexcept;
