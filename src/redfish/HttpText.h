@@ -12,6 +12,9 @@
 
 namespace http {
 
+inline constexpr std::int32_t PlainPort = 80;
+inline constexpr std::int32_t SecurePort = 443;
+
 inline constexpr std::string_view LineEnd = "\r\n";
 
 // The values of the headers that every request carries.
