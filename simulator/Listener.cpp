@@ -2,8 +2,10 @@
 
 #include <openssl/ssl.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <system_error>
 
 #include <netdb.h>
@@ -74,6 +76,19 @@ void BlockSignals()
     ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }
 
+bool IsWholeRequest(const std::string& text)
+{
+    constexpr std::string_view HeadEnd = "\r\n\r\n";
+    constexpr std::string_view LengthName = "\r\nContent-Length:";
+
+    const std::size_t headSize = text.find(HeadEnd);
+    if (headSize == std::string::npos)
+        return false;
+    const std::size_t at = std::string_view(text).substr(0, headSize).find(LengthName);
+    const std::size_t bodySize = at == std::string::npos ? 0 : std::strtoul(&text[at + LengthName.size()], nullptr, 10);
+    return text.size() >= headSize + HeadEnd.size() + bodySize;
+}
+
 bool HasEnded(const std::future<void>& thread)
 {
     return thread.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -87,6 +102,19 @@ std::size_t Peer::Read(char* buffer, std::size_t size) const
         return static_cast<std::size_t>(std::max<ssize_t>(::read(m_socket, buffer, size), 0));
     std::size_t count = 0;
     return SSL_read_ex(m_tls, buffer, size, &count) == 1 ? count : 0;
+}
+
+bool Peer::ReadRequest(std::string& request) const
+{
+    request.clear();
+    std::array<char, 16 * 1024> piece;
+    while (!IsWholeRequest(request)) {
+        const std::size_t count = Read(piece.data(), piece.size());
+        if (count == 0)
+            return false;
+        request.append(piece.data(), count);
+    }
+    return true;
 }
 
 bool Peer::Write(std::string_view bytes) const

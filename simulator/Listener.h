@@ -24,6 +24,9 @@ public:
     /// Waits for some bytes and gives their number; 0 once the connection has ended.
     std::size_t Read(char* buffer, std::size_t size) const;
 
+    /// Reads the text of one HTTP request, by its Content-Length; false when the connection ends first.
+    bool ReadRequest(std::string& request) const;
+
     /// Sends all of the bytes at once; false when the connection has ended.
     bool Write(std::string_view bytes) const;
 
