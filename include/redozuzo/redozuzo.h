@@ -14,3 +14,4 @@
 #include <redozuzo/foundation/Obscure.h>
 #include <redozuzo/foundation/RetCode.h>
 #include <redozuzo/foundation/Util.h>
+#include <redozuzo/hostapp/Components.h>

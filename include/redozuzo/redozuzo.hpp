@@ -4,7 +4,12 @@
 #include <redozuzo/channel/Channel.hpp>
 #include <redozuzo/commands/Blob.hpp>
 #include <redozuzo/commands/Command.hpp>
+#include <redozuzo/commands/Flash.hpp>
+#include <redozuzo/commands/Flasher.hpp>
+#include <redozuzo/commands/Repository.hpp>
+#include <redozuzo/commands/Reset.hpp>
 #include <redozuzo/commands/SecureImage.hpp>
+#include <redozuzo/commands/Status.hpp>
 #include <redozuzo/foundation/FileIo.hpp>
 #include <redozuzo/foundation/FirmwareVersion.hpp>
 #include <redozuzo/foundation/Guid.hpp>

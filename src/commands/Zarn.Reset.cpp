@@ -1,0 +1,121 @@
+#include <redozuzo/commands/Reset.hpp>
+
+#include "commands/OwnChannel.h"
+#include "foundation/Text.h"
+#include "foundation/Trace.h"
+#include "platform/Host.h"
+
+#include <algorithm>
+#include <array>
+
+using namespace std::chrono_literals;
+
+namespace Zarn {
+namespace {
+
+using OXBY::CMD::HostReset;
+
+/// Until then, an answer may still come from the firmware that is about to go down.
+constexpr int QuietSeconds = 45;
+constexpr int ShortestRebootSeconds = 60;
+
+constexpr auto PauseBetweenSteps = 1s;
+constexpr auto PauseBetweenPings = 3s;
+
+enum class Step : std::size_t { Create, Reset, Ping1, Ping2, Ping3, Alive };
+constexpr std::array StepNames{"Create", "Reset", "Ping1", "Ping2", "Ping3"};
+
+Step Ping(PELL::Channel& channel, Step next)
+{
+    return channel.SetLastError(PellPing(channel.Handle())) == PELLERR_Success ? next : Step::Reset;
+}
+
+/// Carries out one step, and gives the next.
+Step Take(Step step, PELL::Channel& channel)
+{
+    VQ_LOG(Detail, "Zarn::VerifyFirmwareIsAlive: %s\n", StepNames.at(static_cast<std::size_t>(step)));
+    switch (step) {
+    case Step::Create:
+        return channel.Create(PELL_Purpose_General) == PELLERR_Success ? Step::Ping1 : step;
+    case Step::Reset:
+        return channel.SetLastError(PellResetSpecial(channel.Handle(), 1)) == PELLERR_Success ? Step::Ping1 : step;
+    case Step::Ping1:
+        return Ping(channel, Step::Ping2);
+    default:
+        host::Sleep(PauseBetweenPings);
+        return Ping(channel, step == Step::Ping2 ? Step::Ping3 : Step::Alive);
+    }
+}
+
+bool AwaitThreePings(PELL::Channel& channel, std::chrono::seconds limit)
+{
+    VQ_LOG(Detail, "Zarn::VerifyFirmwareIsAlive: Checking management processor\n");
+    const auto start = host::Now();
+    for (Step step = channel.Handle() != nullptr ? Step::Reset : Step::Create; step != Step::Alive;) {
+        if (host::Now() - start >= limit) {
+            VQ_LOG(Error, "Zarn::VerifyFirmwareIsAlive: The management processor did not come back\n");
+            return false;
+        }
+        step = Take(step, channel);
+        host::Sleep(PauseBetweenSteps);
+    }
+    VQ_LOG(Detail, "Zarn::VerifyFirmwareIsAlive: The management processor is alive\n");
+    return true;
+}
+
+} // namespace
+
+bool Reset(PELL::Channel* channel, const char* word)
+{
+    return WithChannel(channel, [word](PELL::Channel& open) {
+        VQ_LOG(Detail, "Zarn::Reset: Type = \"%s\"\n", text::OrEmpty(word));
+        OXBY::CMD::Reset command(&open, word);
+        if (command.ExecuteCommand())
+            return true;
+        ReportFailure("Zarn::Reset", command);
+        return false;
+    });
+}
+
+bool Reboot(PELL::Channel* channel, bool wait)
+{
+    return WithChannel(channel, [wait](PELL::Channel& open) {
+        VQ_LOG(Detail, "Zarn::Reboot: Rebooting management processor\n");
+        return Reset(&open, OXBY::CMD::Reset::Magic_Reboot) && (!wait || WaitForRebootToComplete(&open, RebootSeconds));
+    });
+}
+
+bool WaitForRebootToComplete(PELL::Channel* channel, int seconds)
+{
+    if (channel == nullptr)
+        return false;
+    VQ_LOG(Detail, "Zarn::WaitForRebootToComplete: Waiting for Zarn to come back\n");
+    channel->Close();
+    host::Sleep(std::chrono::seconds(QuietSeconds));
+    return VerifyFirmwareIsAlive(channel, std::max(seconds, ShortestRebootSeconds) - QuietSeconds);
+}
+
+bool VerifyFirmwareIsAlive(PELL::Channel* channel, int seconds)
+{
+    return WithChannel(channel,
+                       [=](PELL::Channel& open) { return AwaitThreePings(open, std::chrono::seconds(seconds)); });
+}
+
+bool SetHostResetMode(PELL::Channel* channel, HostReset::ResetMode mode, HostReset::ResetMode* newMode)
+{
+    return WithChannel(channel, [=](PELL::Channel& open) {
+        VQ_LOG(Detail, "Zarn::SetHostResetMode: Requested mode = %u\n", mode);
+        HostReset command(&open);
+        HostReset::ResetMode inForce{};
+        if (!command.SetMode(mode, inForce)) {
+            ReportFailure("Zarn::SetHostResetMode", command);
+            return false;
+        }
+        if (newMode != nullptr)
+            *newMode = inForce;
+        VQ_LOG(Info, "Zarn::SetHostResetMode: New mode = %u\n", inForce);
+        return true;
+    });
+}
+
+} // namespace Zarn
