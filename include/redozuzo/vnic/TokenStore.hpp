@@ -8,9 +8,9 @@
 // Those that use the file share these results:
 //
 //     VQSRV_RC_InvalidVitalFilePath    the id selects no directory, or the file does not exist
-//     VQSRV_RC_VitalFileOpenFailed     the file may not be read or, for a change, not be replaced
-//     VQSRV_RC_VitalFileReadFailed
-//     VQSRV_RC_VitalFileWriteFailed    the tokens stored earlier are still there
+//     VQSRV_RC_VitalFileOpenFailed     the file may not be read or, for a change, it or its directory not be written
+//     VQSRV_RC_VitalFileReadFailed     it is not a regular file, or reading it failed
+//     VQSRV_RC_VitalFileWriteFailed    the change may not have reached the disk; no other token is lost
 //     VQSRV_RC_ParseBlobError          the file is damaged; it is never rewritten
 #pragma once
 

@@ -57,16 +57,11 @@ void TPMUtility::EncryptDecrypt(EncryptDecryptResponseForm& form)
 void TPMUtility::Sign(SignResponseForm& form) noexcept
 {
     const Operation op(form.hostAppId, TPM_UTILITY, "Sign");
-    try {
-        form.result = ConnectTPM(form.hostAppId) ? SignAndDisconnect(op, form)
-                                                 : op.Fail("Connect TPM Failed", VQSRV_RC_ConnectTPMFailed);
-    } catch (const std::exception&) {
-        DisconnectTPM(form.hostAppId);
-        form.result = op.Caught();
-    } catch (...) {
-        DisconnectTPM(form.hostAppId);
-        op.Caught();
-    }
+    GuardConnection(op, form, [&] {
+        if (!ConnectTPM(form.hostAppId))
+            return op.Fail("Connect TPM Failed", VQSRV_RC_ConnectTPMFailed);
+        return SignAndDisconnect(op, form);
+    });
 }
 
 VQSRV_RC TPMUtility::SignAndDisconnect(const Operation& op, SignResponseForm& form)

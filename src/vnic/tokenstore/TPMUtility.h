@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vnic/Operation.h"
 #include "vnic/tokenstore/TPMCache.h"
 #include "vnic/tokenstore/TPMResponseForm.h"
 #include "vnic/tokenstore/TPMSemaphore.h"
@@ -8,8 +9,6 @@
 #include <memory>
 
 namespace Zarn::VNIC {
-
-class Operation;
 
 /// The base of a token-store engine: the connection to the TPM, the token cipher and signing. Where the tokens are
 /// kept is left to the derived class. An engine serves one request on one thread. A `hostAppId` argument only names
@@ -48,6 +47,20 @@ public:
 
 protected:
     TpmCpp::Tpm2& Tpm() noexcept { return m_tpm; }
+
+    /// Puts the result of work that connects the TPM into the form. An exception disconnects the TPM and is logged;
+    /// a standard one gives VQSRV_RC_ExceptionCaught, and any other leaves the form's result as it is.
+    template <class Work>
+    void GuardConnection(const Operation& op, TPMResponseForm& form, Work work) noexcept
+    try {
+        form.result = work();
+    } catch (const std::exception&) {
+        DisconnectTPM(form.hostAppId);
+        form.result = op.Caught();
+    } catch (...) {
+        DisconnectTPM(form.hostAppId);
+        op.Caught();
+    }
 
 private:
     bool TakeSemaphore(const Operation& op);

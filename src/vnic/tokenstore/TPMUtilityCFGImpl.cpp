@@ -65,15 +65,7 @@ VQSRV_RC Remove(const Operation& op, const vqstl::CStrA& hostAppId, AppTokenFixe
 void TPMUtilityCFGImpl::SaveAppToken(SaveAppTokenRespForm& form)
 {
     const Operation op(form.hostAppId, TPM_UTILITY_CFG_IMPL, "SaveAppToken");
-    try {
-        form.result = Save(op, form);
-    } catch (const std::exception&) {
-        DisconnectTPM(form.hostAppId);
-        form.result = op.Caught();
-    } catch (...) {
-        DisconnectTPM(form.hostAppId);
-        op.Caught();
-    }
+    GuardConnection(op, form, [&] { return Save(op, form); });
 }
 
 VQSRV_RC TPMUtilityCFGImpl::Save(const Operation& op, const SaveAppTokenRespForm& form)

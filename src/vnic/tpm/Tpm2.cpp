@@ -20,16 +20,23 @@ bool AsksForRetry(TSS2_RC result)
 }
 
 /// Whether the code comes from the TPM, or from a resource manager that answers in its place.
-bool IsResponse(TSS2_RC result)
+bool IsInTpmFormat(TSS2_RC result)
 {
     const TSS2_RC layer = result & TSS2_RC_LAYER_MASK;
-    return layer == TSS2_TPM_RC_LAYER || layer == TSS2_RESMGR_TPM_RC_LAYER || layer == TSS2_RESMGR_RC_LAYER;
+    return layer == TSS2_TPM_RC_LAYER || layer == TSS2_RESMGR_TPM_RC_LAYER;
 }
 
+/// Whether the command was answered, as opposed to failing on this side of the transport.
+bool IsResponse(TSS2_RC result)
+{
+    return IsInTpmFormat(result) || (result & TSS2_RC_LAYER_MASK) == TSS2_RESMGR_RC_LAYER;
+}
+
+/// A code in format one also tells which handle, parameter or session is to blame. That is dropped.
 TPM_RC ToResponseCode(TSS2_RC result)
 {
     constexpr TSS2_RC FormatOneError = TPM2_RC_FMT1 | 0x3F;
-    if (!IsResponse(result) || (result & TSS2_RC_LAYER_MASK) == TSS2_RESMGR_RC_LAYER)
+    if (!IsInTpmFormat(result))
         return TPM_RC{result};
     return TPM_RC{result & ((result & TPM2_RC_FMT1) != 0 ? FormatOneError : ~TSS2_RC_LAYER_MASK)};
 }
