@@ -17,6 +17,12 @@ Processor::Processor(Clock& clock) : flash(clock, identity, resets), m_clock(clo
     Serve(FlashEngine::LegacyCommand,
           [this](const Packet& request, Connection&) { return flash.HandleLegacy(request); });
     Serve(Repository::Command, [this](const Packet& request, Connection&) { return repository.Handle(request); });
+    Serve(
+        Blackbox::Command, [this](const Packet& request, Connection&) { return blackbox.Handle(request); },
+        Blackbox::Service);
+    Serve(
+        VirtualMedia::Command, [this](const Packet& request, Connection&) { return media.Handle(request); },
+        VirtualMedia::Service);
 }
 
 void Processor::Serve(std::uint16_t command, Handler handler, std::uint8_t service)

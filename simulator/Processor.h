@@ -1,6 +1,7 @@
 #pragma once
 
 #include "simulator/AppAccounts.h"
+#include "simulator/Blackbox.h"
 #include "simulator/BlobStore.h"
 #include "simulator/Clock.h"
 #include "simulator/Faults.h"
@@ -10,6 +11,7 @@
 #include "simulator/Repository.h"
 #include "simulator/Resets.h"
 #include "simulator/Sessions.h"
+#include "simulator/VirtualMedia.h"
 
 #include <functional>
 #include <map>
@@ -61,6 +63,8 @@ public:
     Resets resets{[this](Duration downtime) { Reboot(downtime); }};
     FlashEngine flash;
     Repository repository;
+    Blackbox blackbox;
+    VirtualMedia media;
 
 private:
     Packet CarryOut(const Packet& request, Connection& connection);

@@ -4,7 +4,10 @@
 #include <redozuzo/Settings.h>
 #include <redozuzo/channel/DvxCi.h>
 #include <redozuzo/channel/PellAPI.h>
+#include <redozuzo/commands/Blackbox.h>
+#include <redozuzo/commands/HealthLog.h>
 #include <redozuzo/commands/Scripting.h>
+#include <redozuzo/commands/VirtualMedia.h>
 #include <redozuzo/foundation/Base64.h>
 #include <redozuzo/foundation/Credentials.h>
 #include <redozuzo/foundation/DebugPrint.h>

@@ -1,5 +1,6 @@
 #include <redozuzo/redfish/HttpMessage.hpp>
 
+#include "foundation/JsonReader.h"
 #include "foundation/Secret.h"
 #include "foundation/Text.h"
 #include "redfish/HttpText.h"
@@ -109,13 +110,7 @@ bool Response::IsJSON() const
 
 bool Response::GetJSON(vqsrv::JSDocument& document) const
 {
-    if (!IsJSON())
-        return false;
-
-    // The default parser recurses, which would let the peer choose the depth of the stack.
-    constexpr unsigned Flags =
-        rapidjson::kParseIterativeFlag | rapidjson::kParseCommentsFlag | rapidjson::kParseTrailingCommasFlag;
-    return !document.Parse<Flags>(body.c_str()).HasParseError() && !document.IsNull();
+    return IsJSON() && json::Parse(body.c_str(), document) && !document.IsNull();
 }
 
 } // namespace redfish

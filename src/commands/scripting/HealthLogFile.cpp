@@ -1,0 +1,113 @@
+#include "commands/scripting/HealthLogFile.h"
+
+#include "foundation/Owned.h"
+#include "foundation/Trace.h"
+
+#include <redozuzo/commands/HealthLog.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace healthlog {
+namespace {
+
+struct File {
+    const char* path;
+    owned::Descriptor descriptor;
+    struct stat status {}; ///< when it was opened
+};
+
+bool Fail(const char* action, const char* path, const char* cause)
+{
+    VQ_LOG(Error, "appendHeaderAndFile: Can't %s %s: %s\n", action, path, cause);
+    return false;
+}
+
+bool Open(File& file, int flags)
+{
+    file.descriptor = owned::Descriptor(::open(file.path, flags | O_CLOEXEC, DEFFILEMODE));
+    if (!file.descriptor || ::fstat(file.descriptor.Get(), &file.status) != 0)
+        return Fail("open", file.path, std::strerror(errno));
+    return true;
+}
+
+bool OpenData(File& data)
+{
+    // Without O_NONBLOCK, opening a named pipe would wait for a writer.
+    if (!Open(data, O_RDONLY | O_NONBLOCK))
+        return false;
+    if (!S_ISREG(data.status.st_mode))
+        return Fail("pack", data.path, "Not a regular file");
+    if (data.status.st_size > UINT32_MAX)
+        return Fail("pack", data.path, "File too large");
+    return true;
+}
+
+void CorrectSize(Header& header, const File& data)
+{
+    const auto size = static_cast<std::uint32_t>(data.status.st_size);
+    const std::uint32_t given = wire::View(header)[pkgHeader::FileSize];
+    if (given == size)
+        return;
+    VQ_LOG(Warning, "appendHeaderAndFile: %s has %u bytes, not %u\n", data.path, size, given);
+    wire::Writer(header).Set(pkgHeader::FileSize, size);
+    wire::Writer(header).Set(pkgHeader::Checksum, getPKGChksum(header.data()));
+}
+
+bool Write(const File& package, wire::ByteSpan bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t count = TEMP_FAILURE_RETRY(::write(package.descriptor.Get(), bytes.data(), bytes.size()));
+        if (count <= 0)
+            return Fail("write", package.path, std::strerror(errno));
+        bytes = bytes.subspan(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+/// Copies as many bytes as the header announced, even of a file that is still growing.
+bool Copy(const File& data, const File& package)
+{
+    std::array<std::uint8_t, 16 * 1024> piece;
+    for (auto left = static_cast<std::size_t>(data.status.st_size); left != 0;) {
+        const ssize_t count =
+            TEMP_FAILURE_RETRY(::read(data.descriptor.Get(), piece.data(), std::min(left, piece.size())));
+        if (count <= 0)
+            return Fail("read", data.path, count == 0 ? "Shorter than its size" : std::strerror(errno));
+        if (!Write(package, std::span(piece).first(static_cast<std::size_t>(count))))
+            return false;
+        left -= static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+bool Sync(const File& package)
+{
+    // EINVAL means that there is nothing to sync, as with a pipe.
+    return ::fsync(package.descriptor.Get()) == 0 || errno == EINVAL ||
+           Fail("write", package.path, std::strerror(errno));
+}
+
+} // namespace
+
+bool AppendEntry(const char* packagePath, Header header, const char* dataPath)
+{
+    File data{dataPath, owned::Descriptor()};
+    File package{packagePath, owned::Descriptor()};
+    if (!OpenData(data) || !Open(package, O_WRONLY | O_CREAT | O_APPEND))
+        return false;
+
+    CorrectSize(header, data);
+    if (Write(package, header) && Copy(data, package) && Sync(package))
+        return true;
+
+    // A reader finds each header by the size in the one before, so half an entry would hide all later ones.
+    if (::ftruncate(package.descriptor.Get(), package.status.st_size) != 0)
+        Fail("truncate", package.path, std::strerror(errno));
+    return false;
+}
+
+} // namespace healthlog
