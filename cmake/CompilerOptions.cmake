@@ -19,6 +19,7 @@ add_link_options(LINKER:-z,relro,-z,now,-z,noexecstack)
 if(REDOZUZO_SANITIZERS)
     add_compile_options(-fsanitize=${REDOZUZO_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${REDOZUZO_SANITIZERS})
+    add_compile_options($<$<CXX_COMPILER_ID:Clang>:-fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/Sanitizer.ignore>)
 else()
     # Fortification needs the optimiser, and hides calls from the sanitizers.
     add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")

@@ -43,8 +43,7 @@ std::string ComputedToken(const AppAccounts::Account& account)
 bool SaysComputed(const HttpCall& call)
 {
     rapidjson::Document body;
-    const auto flag = body.Parse(call.body.data(), call.body.size()).FindMember("ComputedAT");
-    return flag != body.MemberEnd() && flag->value.IsTrue();
+    return body.Parse(call.body.data(), call.body.size()).HasMember("ComputedAT") && body["ComputedAT"].IsTrue();
 }
 
 } // namespace

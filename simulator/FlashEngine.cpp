@@ -64,7 +64,7 @@ FlashEngine::Result FlashEngine::CarryOut(const Packet& request, const Bytes& da
     case QueryStatus:
         return Ok;
     case Open:
-        m_session.emplace();
+        m_session = Session();
         return Ok;
     case Close:
         CloseSession();

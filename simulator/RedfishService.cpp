@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <sstream>
+#include <utility>
 
 #include <strings.h>
 
@@ -67,8 +68,8 @@ std::optional<std::string> HttpCall::JsonText(const char* name) const
     rapidjson::Document document;
     if (document.Parse(body.data(), body.size()).HasParseError() || !document.IsObject())
         return std::nullopt;
-    const auto member = document.FindMember(name);
-    if (member == document.MemberEnd() || !member->value.IsString())
+    const auto member = std::as_const(document).FindMember(name);
+    if (member == std::as_const(document).MemberEnd() || !member->value.IsString())
         return std::nullopt;
     return std::string(member->value.GetString(), member->value.GetStringLength());
 }
