@@ -1,0 +1,111 @@
+#include "support/ReadyChannel.h"
+
+#include <redozuzo/commands/Reset.hpp>
+
+namespace {
+
+using namespace test;
+using OXBY::CMD::HostReset;
+using OXBY::CMD::Reset;
+
+constexpr auto PingCommand = sim::Processor::PingCommand;
+constexpr auto ClosingANode = 1s;
+
+/// The pauses of whole seconds since the last call, which leaves out those of preparing a channel.
+std::vector<sim::Duration> TakeLongSleeps()
+{
+    auto sleeps = machine.clock.TakeSleeps();
+    std::erase_if(sleeps, [](sim::Duration sleep) { return sleep < 1s; });
+    return sleeps;
+}
+
+TEST(Reset, SendsAtMostSevenCharactersOfItsWord)
+{
+    EXPECT_TRUE(Zarn::Reset(nullptr, Reset::Magic_Users));
+    EXPECT_THAT(processor.resets.performed, ElementsAre(REDOZUZO_RESET_WORD_USERS));
+
+    EXPECT_FALSE(Zarn::Reset(nullptr, "123456789"));
+    EXPECT_FALSE(Zarn::Reset(nullptr, nullptr));
+    const auto requests = processor.Received(sim::Resets::Command);
+    EXPECT_EQ(requests.at(1).Slice(8, 16), FromHex("3132333435363700"));
+    EXPECT_EQ(requests.at(2).Slice(8, 16), sim::Bytes(8));
+    EXPECT_EQ(driver.OpenCount(), 0U);
+}
+
+TEST(Reset, ARebootIsWaitedForOnlyWhenAskedAndAccepted)
+{
+    ReadyChannel channel;
+    processor.faults.On(sim::Resets::Command).Status(1);
+    EXPECT_FALSE(Zarn::Reboot(&channel, true));
+    EXPECT_TRUE(Zarn::Reboot(&channel, false));
+    EXPECT_TRUE(processor.IsDown());
+    EXPECT_THAT(TakeLongSleeps(), IsEmpty());
+}
+
+TEST(Reset, ARebootEndsWithThreePingsOnANewChannel)
+{
+    ReadyChannel channel;
+    const Log log;
+    ASSERT_TRUE(Zarn::Reboot(&channel, true));
+
+    EXPECT_THAT(TakeLongSleeps(), ElementsAre(ClosingANode, 45s, 1s, 1s, 3s, 1s, 3s, 1s));
+    EXPECT_THAT(log.Text(), HasSubstr("Zarn::VerifyFirmwareIsAlive: Create\n"));
+    EXPECT_THAT(processor.Received(PingCommand), SizeIs(3));
+    EXPECT_EQ(PellPing(channel.Handle()), PELLERR_Success);
+}
+
+TEST(Reset, ARebootWaitsForFirmwareThatIsSlowToStart)
+{
+    processor.faults
+        .When([](const sim::Packet&) { return !processor.resets.performed.empty() && machine.clock.Now() < 100s; })
+        .Always()
+        .Refuse(sim::Packet::BadRequest);
+    EXPECT_TRUE(Zarn::Reboot(nullptr, true));
+    EXPECT_THAT(machine.clock.Now(), testing::AllOf(testing::Gt(108s), testing::Lt(114s)));
+    EXPECT_EQ(driver.OpenCount(), 0U);
+}
+
+TEST(Reset, AFailedPingStartsOverWithAReset)
+{
+    ReadyChannel channel;
+    processor.faults.On(PingCommand).After(2).Refuse(sim::Packet::BadRequest);
+    driver.openAttempts.clear();
+
+    EXPECT_TRUE(Zarn::VerifyFirmwareIsAlive(&channel, 60));
+    EXPECT_THAT(processor.Received(PingCommand), SizeIs(6));
+    EXPECT_THAT(TakeLongSleeps(), ElementsAre(1s, 1s, 3s, 1s, 3s, 1s, 1s, 1s, 3s, 1s, 3s, 1s));
+    EXPECT_THAT(driver.openAttempts, Not(IsEmpty()));
+}
+
+TEST(Reset, TheWaitEndsOnlyWithItsTimeLimit)
+{
+    ReadyChannel channel;
+    EXPECT_EQ(Timed([&] { EXPECT_FALSE(Zarn::VerifyFirmwareIsAlive(&channel, 0)); }), 0s);
+    EXPECT_FALSE(Zarn::WaitForRebootToComplete(nullptr, 180));
+
+    driver.accessDenied = true;
+    for (const auto& [asked, allowed] : {std::pair{10, 60s}, {180, 180s}}) {
+        const auto time =
+            Timed([&, seconds = asked] { EXPECT_FALSE(Zarn::WaitForRebootToComplete(&channel, seconds)); });
+        EXPECT_EQ(std::chrono::floor<std::chrono::seconds>(time), ClosingANode + allowed);
+    }
+    EXPECT_EQ(channel.LastError(), PELLERR_AccessDenied);
+}
+
+TEST(Reset, TheHostResetModeIsStoredOnlyFromAWholeResponse)
+{
+    auto mode = HostReset::None;
+    EXPECT_TRUE(Zarn::SetHostResetMode(nullptr, HostReset::Warm, nullptr));
+    EXPECT_EQ(processor.resets.hostMode, HostReset::Warm);
+
+    processor.faults.On(sim::Resets::HostCommand).Rewrite([](sim::Packet& reply) { reply.Put32(12, HostReset::Cold); });
+    EXPECT_TRUE(Zarn::SetHostResetMode(nullptr, HostReset::Warm, &mode));
+    EXPECT_EQ(mode, HostReset::Cold);
+
+    EXPECT_FALSE(Zarn::SetHostResetMode(nullptr, HostReset::ResetMode{123456}, &mode));
+    processor.faults.On(sim::Resets::HostCommand).Truncate(15);
+    EXPECT_FALSE(Zarn::SetHostResetMode(nullptr, HostReset::Warm, &mode));
+    EXPECT_EQ(mode, HostReset::Cold);
+}
+
+} // namespace
