@@ -1,10 +1,8 @@
+#include "support/FullDisk.h"
 #include "support/Test.h"
 
 #include <redozuzo/commands/HealthLog.h>
 
-#include <csignal>
-
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -173,11 +171,7 @@ TEST_F(HealthLog, AFailedWriteLeavesOnlyWholeEntries)
     List("large.bb", std::string(50'000, 'x'));
     List("last.bb", "2");
 
-    // A limit on the size of files stands in for a full disk.
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{20'000, 20'000};
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-
+    const test::FullDisk full(20'000);
     EXPECT_NE(createDKLLogFile_Q9(), 0);
     EXPECT_THAT(Contents(), ElementsAre("first.bb:1", "last.bb:2"));
     EXPECT_THAT(log.Text(), HasSubstr("Can't write package: File too large"));

@@ -1,5 +1,6 @@
 #include "foundation/CredentialText.h"
 #include "simulator/Pki.h"
+#include "support/FullDisk.h"
 #include "support/HeapFaults.h"
 #include "support/Test.h"
 
@@ -277,8 +278,9 @@ TEST(CredentialsFile, ReportsWhatItCannotSave)
         {Record(Certificate), "file", VQSRV_RC_InvalidData},
         {Record(Obscured, "QUJD\ncredfmt=plain", "QUJD"), "file", VQSRV_RC_InvalidData},
         {Record(Plain, "a", "b"), "missing/file", VQSRV_RC_GeneralFailure},
-        {Record(Plain, "a", "b"), "/dev/full", VQSRV_RC_GeneralFailure},
+        {Record(Plain, "a", "b"), "cut", VQSRV_RC_GeneralFailure},
     };
+    const test::FullDisk full(20);
     for (const auto& [record, path, result] : cases)
         EXPECT_EQ(SaveCredentialsToFile(&record, path), result);
     EXPECT_FALSE(std::filesystem::exists("file"));

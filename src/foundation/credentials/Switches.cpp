@@ -221,7 +221,7 @@ VQSRV_RC Apply(Parser& parser, const Switch& found, char* parameter)
 {
     const owned::AtExit hide([&] {
         if (found.parameter == Parameter::Secret)
-            std::fill_n(parameter, std::strlen(parameter), 'X');
+            std::fill_n(parameter, std::strlen(text::OrEmpty(parameter)), 'X');
     });
     return (parser.*found.apply)(parameter);
 }
