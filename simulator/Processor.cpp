@@ -23,6 +23,20 @@ Processor::Processor(Clock& clock) : flash(clock, identity, resets), m_clock(clo
     Serve(
         VirtualMedia::Command, [this](const Packet& request, Connection&) { return media.Handle(request); },
         VirtualMedia::Service);
+    ServeSecurity();
+}
+
+void Processor::ServeSecurity()
+{
+    const auto serve = [this](std::uint16_t command, Packet (Security::*handle)(const Packet&, Link&)) {
+        Serve(command, [this, handle](const Packet& request, Connection& connection) {
+            return (security.*handle)(request, connection.link);
+        });
+    };
+    serve(Security::CertificateCommand, &Security::HandleCertificate);
+    serve(Security::KeyAgreementCommand, &Security::HandleKeyAgreement);
+    serve(Security::LoginCommand, &Security::HandleLogin);
+    serve(Security::CertificateLoginCommand, &Security::HandleCertificateLogin);
 }
 
 void Processor::Serve(std::uint16_t command, Handler handler, std::uint8_t service)
@@ -34,7 +48,13 @@ Transit Processor::Receive(Connection& connection, const Packet& wire)
 {
     if (IsDown())
         return {};
-    const Packet& request = wire;
+    if (keepRequests)
+        receivedOnWire.push_back(wire);
+    const std::optional<Packet> opened = security.Open(wire, connection.link);
+    if (!opened)
+        return {{Security::Seal(wire.Refusal(Packet::AccessDenied), connection.link)}};
+
+    const Packet& request = *opened;
     if (keepRequests)
         received.push_back(request);
 
@@ -47,7 +67,7 @@ Transit Processor::Receive(Connection& connection, const Packet& wire)
     if (fault != nullptr && fault->m_rewrite)
         fault->m_rewrite(response);
 
-    Transit transit{{std::move(response)}};
+    Transit transit{{Security::Seal(std::move(response), connection.link)}};
     if (fault != nullptr && fault->m_tamper)
         fault->m_tamper(transit);
     return transit;
@@ -58,6 +78,8 @@ Packet Processor::CarryOut(const Packet& request, Connection& connection)
     const auto handler = m_handlers.find({request.Service(), request.Command()});
     if (handler == m_handlers.end() || (request.SizeField() & 0x3FFFU) != request.bytes.size())
         return request.Refusal(Packet::BadRequest);
+    if (!security.Admits(request, connection.link))
+        return request.Refusal(Packet::AccessDenied);
     return handler->second(request, connection);
 }
 
@@ -65,6 +87,7 @@ void Processor::Reboot(Duration downtime)
 {
     m_upAt = m_clock.Now() + downtime;
     sessions.CloseAll();
+    security.Restart();
 }
 
 std::vector<Packet> Processor::Received(std::uint16_t command, std::uint8_t service) const

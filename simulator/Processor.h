@@ -10,6 +10,7 @@
 #include "simulator/RedfishService.h"
 #include "simulator/Repository.h"
 #include "simulator/Resets.h"
+#include "simulator/Security.h"
 #include "simulator/Sessions.h"
 #include "simulator/VirtualMedia.h"
 
@@ -21,6 +22,7 @@ namespace sim {
 /// What the processor keeps for one open device node.
 struct Connection {
     int node = -1;
+    Link link;
 };
 
 /// The management processor behind the driver. The driver hands it one request at a time; a test sets it up and
@@ -41,7 +43,7 @@ public:
     /// Takes a packet as it came over the wire, and gives what goes back.
     Transit Receive(Connection& connection, const Packet& wire);
 
-    /// Ends all sessions and answers nothing for a while.
+    /// Ends all sessions, forgets all keys and answers nothing for a while.
     void Reboot(Duration downtime);
     bool IsDown() const { return m_clock.Now() < m_upAt; }
 
@@ -51,12 +53,16 @@ public:
     /// Every request that has arrived, in the clear.
     std::vector<Packet> received;
 
+    /// The same as they came over the wire, with those that could not be decrypted.
+    std::vector<Packet> receivedOnWire;
+
     /// Switched off where the record of requests would grow without bound.
     bool keepRequests = true;
 
     Identity identity;
     Faults faults;
     Sessions sessions;
+    Security security{identity, sessions};
     RedfishService redfish{identity, sessions};
     AppAccounts appAccounts{redfish, sessions};
     BlobStore blobStore{redfish};
@@ -67,6 +73,7 @@ public:
     VirtualMedia media;
 
 private:
+    void ServeSecurity();
     Packet CarryOut(const Packet& request, Connection& connection);
     Packet DescribeSelf(const Packet& request) const;
 

@@ -4,6 +4,7 @@
 #include <redozuzo/Settings.h>
 #include <redozuzo/channel/DvxCi.h>
 #include <redozuzo/channel/PellAPI.h>
+#include <redozuzo/channel/PellSecurity.h>
 #include <redozuzo/commands/Blackbox.h>
 #include <redozuzo/commands/HealthLog.h>
 #include <redozuzo/commands/Scripting.h>

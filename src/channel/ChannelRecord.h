@@ -1,11 +1,14 @@
 // The record behind an HCHANNEL, and the device handle inside it.
 #pragma once
 
+#include "channel/SecurityContext.h"
+
 #include <redozuzo/channel/DvxCi.h>
 #include <redozuzo/channel/PellAPI.h>
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 namespace PELL {
@@ -42,6 +45,7 @@ struct CHANNEL {
     CHANNEL& operator=(const CHANNEL&) = delete;
 
     bool NeedsReset() const { return hChannel == nullptr || bNeedsReset; }
+    bool IsEncrypting() const { return bUsingSecurity && !bNeedsNegotiation; }
 
     /// Volatile, or the compiler would drop the destructor's store.
     volatile std::uint64_t Signature = PELL::OpenSignature;
@@ -54,6 +58,9 @@ struct CHANNEL {
     std::recursive_mutex Lock;
     PELLINITCALLBACK InitCallback = nullptr;
     void* InitContext = nullptr;
+    bool bUsingSecurity = false;
+    std::unique_ptr<PELLSEC::Workspace> Security; ///< of a channel created as a secured one, whatever it is now
+    bool bNeedsNegotiation = false;
     std::atomic<bool> bNeedsReset = false;
     std::atomic<std::uint32_t> bAutoReset = 0;
     bool bInitInProgress = false;

@@ -14,7 +14,6 @@ using namespace PELL;
 
 namespace {
 
-constexpr std::int32_t ExchangeTimeoutMs = 180000;
 constexpr auto DefaultVerifyLimit = 60s;
 constexpr auto VerifyPause = 1s;
 constexpr PELLHDR PingHeader{.size = 16, .sequence = 0xFFEE, .command = 0x0FFF, .serviceId = 0, .flags = 0};
@@ -33,7 +32,10 @@ PELLERR MakeReady(const char* function, CHANNEL& channel, bool mayReset)
         VQ_LOG(Error, "%s: Channel needs to be reset, returning %u\n", function, PELLERR_BrokenPipe);
         return PELLERR_BrokenPipe;
     }
-    return channel.NeedsReset() ? CreateAndPrepareChannel(channel) : PELLERR_Success;
+    if (channel.NeedsReset())
+        return CreateAndPrepareChannel(channel);
+    return channel.bUsingSecurity && channel.bNeedsNegotiation ? PellSec_NegotiateEncryption(&channel)
+                                                               : PELLERR_Success;
 }
 
 PELLERR ExchangeWithAutoReset(CHANNEL& channel, const void* request, std::span<std::uint8_t> response,
@@ -48,6 +50,16 @@ PELLERR ExchangeWithAutoReset(CHANNEL& channel, const void* request, std::span<s
         if (status == PELLERR_Success || !channel.bNeedsReset || !mayRepeat)
             return status;
     }
+}
+
+PELLERR CopySessionKey(CHANNEL& channel, void* key, std::uint32_t* length)
+{
+    // The preparation may find that the channel is not to be secured after all.
+    if (channel.bUsingSecurity && channel.NeedsReset()) {
+        if (const PELLERR status = CreateAndPrepareChannel(channel); status != PELLERR_Success)
+            return status;
+    }
+    return channel.bUsingSecurity ? PellSec_GetSessionKey(&channel, key, length) : PELLERR_NotSupported;
 }
 
 } // namespace
@@ -68,7 +80,7 @@ PELLERR PellPacketExchangeSpecifyTimeout(HCHANNEL channel, const void* request, 
 
 PELLERR PellPacketExchange(HCHANNEL channel, const void* request, void* response, uint32_t length)
 {
-    return PellPacketExchangeSpecifyTimeout(channel, request, response, length, ExchangeTimeoutMs);
+    return PellPacketExchangeSpecifyTimeout(channel, request, response, length, ExchangeTimeout.count());
 }
 
 PELLERR PellSend(HCHANNEL channel, const void* packet)
@@ -172,6 +184,9 @@ PELLERR PellGetSessionKey(HCHANNEL channel, void* key, uint32_t* length)
         return PELLERR_NotReady;
     if (channel->bNeedsReset && channel->bAutoReset == 0)
         return PELLERR_BrokenPipe;
-    VQ_LOG(Info, "PellGetSessionKey: Not using session keys\n");
-    return PELLERR_NotSupported;
+
+    const PELLERR status = CopySessionKey(*channel, key, length);
+    if (status == PELLERR_NotSupported)
+        VQ_LOG(Info, "PellGetSessionKey: Not using session keys\n");
+    return status;
 }

@@ -57,8 +57,22 @@ std::unique_ptr<CHANNEL> ClaimFirst()
     return s_pFirstChannel != nullptr ? Unlink(*s_pFirstChannel) : nullptr;
 }
 
+/// A new record, or null when memory runs out. While it is not known whether the processor supports security, a
+/// channel that may be secured is; its preparation asks again.
+std::unique_ptr<CHANNEL> Allocate(CHANNELPURPOSE type)
+{
+    const bool secured = ShapeOf(type).securable && PellIsSecuritySupported() != 0;
+    std::unique_ptr<CHANNEL> channel(new (std::nothrow) CHANNEL(type, s_DefaultRecvTimeout));
+    if (!channel || !secured)
+        return channel;
+    channel->bUsingSecurity = true;
+    channel->Security.reset(new (std::nothrow) PELLSEC::Workspace);
+    return channel->Security ? std::move(channel) : nullptr;
+}
+
 void Destroy(std::unique_ptr<CHANNEL> channel)
 {
+    PellSec_CloseChannel(channel.get());
     CloseChannel(*channel);
     host::Sleep(ClosePause);
 }
@@ -67,6 +81,7 @@ void StartModule(void* reserved)
 {
     // A host without the driver is no failure yet: the first use of a channel reports it.
     DvxCiInitialize(reserved);
+    PellSec_Initialize();
     VQ_LOG(Info, "PellInitialize: PELL module initialized\n");
 }
 
@@ -76,6 +91,7 @@ void StopModule()
     while (std::unique_ptr<CHANNEL> channel = ClaimFirst())
         Destroy(std::move(channel));
     s_PellInitCount = 0;
+    PellSec_Terminate();
     VQ_LOG(Info, "PellTerminate: PELL module terminated\n");
     DvxCiTerminate();
 }
@@ -122,10 +138,14 @@ PELLERR PellCreateSpecial(HCHANNEL* channel, CHANNELPURPOSE type)
     if (call.Require(channel != nullptr, "phChannel == NULL").Refused())
         return call.Status();
 
-    std::unique_ptr<CHANNEL> created(new (std::nothrow) CHANNEL(type, s_DefaultRecvTimeout));
+    std::unique_ptr<CHANNEL> created = Allocate(type);
     if (!created) {
         VQ_LOG(Error, "PellCreateSpecial: Can't allocate CHANNEL structure, returning %u\n", PELLERR_OutOfMemory);
         return PELLERR_OutOfMemory;
+    }
+    if (const PELLERR status = PellSec_CreateChannel(created.get()); status != PELLERR_Success) {
+        VQ_LOG(Error, "PellCreateSpecial: Security initialization failed\n");
+        return status;
     }
     *channel = Link(std::move(created));
     return PELLERR_Success;

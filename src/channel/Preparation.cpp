@@ -42,6 +42,35 @@ void DrainRecvQueue(CHANNEL& channel)
         VQ_LOG(Warning, "DrainRecvQueue: Drained %d packet(s)\n", drained);
 }
 
+/// Agrees a key, or gives PELLERR_NotSupported when the channel is to go on in the clear.
+PELLERR AgreeKey(CHANNEL& channel)
+{
+    const int supported = PellIsSecuritySupported();
+    if (supported < 0)
+        return PELLERR_NotReady;
+    return supported != 0 ? PellSec_NegotiateEncryption(&channel) : PELLERR_NotSupported;
+}
+
+PELLERR LogIn(CHANNEL& channel)
+{
+    const PELLERR status = PellSec_Authenticate(&channel);
+    if (status != PELLERR_NotSupported)
+        return status;
+    VQ_LOG(Info, "PrepareChannel: Authentication not required for CHANNEL %p (%d)\n", static_cast<void*>(&channel),
+           channel.ChannelNumber);
+    return PELLERR_Success;
+}
+
+PELLERR Secure(CHANNEL& channel)
+{
+    const PELLERR status = AgreeKey(channel);
+    if (status != PELLERR_NotSupported)
+        return status == PELLERR_Success ? LogIn(channel) : status;
+    channel.bUsingSecurity = false;
+    channel.bNeedsNegotiation = false;
+    return PELLERR_Success;
+}
+
 PELLERR RunInitCallback(CHANNEL& channel)
 {
     if (channel.InitCallback == nullptr)
@@ -58,7 +87,8 @@ PELLERR PrepareChannel(CHANNEL& channel)
     const trace::Scope scope("PrepareChannel");
     channel.bInitInProgress = true;
     const owned::AtExit finish([&] { channel.bInitInProgress = false; });
-    return RunInitCallback(channel);
+    const PELLERR status = channel.bUsingSecurity ? Secure(channel) : PELLERR_Success;
+    return status == PELLERR_Success ? RunInitCallback(channel) : status;
 }
 
 } // namespace

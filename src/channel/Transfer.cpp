@@ -37,6 +37,46 @@ PELLERR WriteWhileBusy(CHANNEL& channel, wire::ByteSpan packet)
     return CiStatusToSystemErrorCode(channel, status);
 }
 
+/// Writes a packet of a channel that encrypts, and notes how its response must come.
+PELLERR WriteSecured(CHANNEL& channel, wire::ByteSpan packet)
+{
+    PELLSEC::Workspace& workspace = *channel.Security;
+    const bool encrypt = PellSec_ShouldEncryptPacket(packet.data()) != 0;
+    if (encrypt) {
+        auto length = static_cast<std::uint32_t>(packet.size());
+        const PELLERR status =
+            PellSec_PrepareSendPacket(&channel, packet.data(), length, workspace.sendBuffer.data(), &length);
+        if (status != PELLERR_Success)
+            return status;
+        packet = std::span(workspace.sendBuffer).first(length);
+    }
+    workspace.sentEncrypted[wire::View(packet)[Header::Sequence]] = encrypt;
+    return WriteWhileBusy(channel, packet);
+}
+
+/// Turns the `count` bytes in the receive buffer of a channel that encrypts into a packet in the caller's buffer.
+PELLERR AcceptSecured(CHANNEL& channel, std::span<std::uint8_t> buffer, std::size_t& count)
+{
+    PELLSEC::Workspace& workspace = *channel.Security;
+    const wire::View packet(std::span(workspace.recvBuffer).first(count));
+    if (workspace.sentEncrypted[packet[Header::Sequence]] && PellSec_ShouldEncryptPacket(packet.All().data()) == 0) {
+        // Anyone on the way could have made it up. The real response, if there is one, is lost or still to come.
+        VQ_LOG(Error, "RecvPacket: Clear response to an encrypted request\n");
+        channel.bNeedsReset = true;
+        return PELLERR_ProtocolError;
+    }
+
+    auto length = static_cast<std::uint32_t>(buffer.size());
+    const PELLERR status = PellSec_ProcessRecvPacket(&channel, packet.All().data(), static_cast<std::uint32_t>(count),
+                                                     buffer.data(), &length);
+    if (status != PELLERR_Success) {
+        VQ_LOG(Error, "RecvPacket: ProcessRecvPacket failed\n");
+        return status;
+    }
+    count = length;
+    return PELLERR_Success;
+}
+
 PELLERR ReadWithin(CHANNEL& channel, std::span<std::uint8_t> buffer, std::chrono::seconds limit, std::size_t& count)
 {
     const auto deadline = host::Now() + limit;
@@ -102,7 +142,8 @@ PELLERR SendPacket(CHANNEL& channel, const void* packet)
         VQ_LOG(Error, "SendPacket: Invalid packet size, returing PELLERR_InvalidSize(%u)\n", PELLERR_InvalidSize);
         return PELLERR_InvalidSize;
     }
-    return WriteWhileBusy(channel, wire::AsBytes(packet, length));
+    const wire::ByteSpan bytes = wire::AsBytes(packet, length);
+    return channel.IsEncrypting() ? WriteSecured(channel, bytes) : WriteWhileBusy(channel, bytes);
 }
 
 PELLERR RecvPacket(CHANNEL& channel, std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout,
@@ -115,14 +156,17 @@ PELLERR RecvPacket(CHANNEL& channel, std::span<std::uint8_t> buffer, std::chrono
 
     std::size_t count = 0;
     const auto limit = std::chrono::ceil<std::chrono::seconds>(timeout);
-    if (const PELLERR status = ReadWithin(channel, buffer, limit, count); status != PELLERR_Success)
+    const std::span<std::uint8_t> target = channel.IsEncrypting() ? channel.Security->recvBuffer : buffer;
+    if (const PELLERR status = ReadWithin(channel, target, limit, count); status != PELLERR_Success)
         return status;
     if (count < HeaderSize) {
         VQ_LOG(Error, "RecvPacket: Runt packet (Size=%zu)\n", count);
         return PELLERR_ProtocolError;
     }
-    received = wire::View(buffer.first(count));
-    return PELLERR_Success;
+    const PELLERR status = channel.IsEncrypting() ? AcceptSecured(channel, buffer, count) : PELLERR_Success;
+    if (status == PELLERR_Success)
+        received = wire::View(buffer.first(count));
+    return status;
 }
 
 PELLERR PacketExchange(CHANNEL& channel, const void* request, std::span<std::uint8_t> response,

@@ -8,10 +8,13 @@
 
 namespace PELL {
 
-/// Sends a packet whose length is the low 14 bits of its size field.
+/// How long an exchange waits for its response, unless the caller says otherwise.
+inline constexpr std::chrono::milliseconds ExchangeTimeout{180000};
+
+/// Sends a packet whose length is the low 14 bits of its size field, encrypted where the channel calls for that.
 PELLERR SendPacket(CHANNEL& channel, const void* packet);
 
-/// Receives one packet of at least a header into `buffer`; on success `received` views what arrived.
+/// Receives one packet of at least a header into `buffer`; on success `received` views what arrived, decrypted.
 PELLERR RecvPacket(CHANNEL& channel, std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout,
                    wire::View& received);
 

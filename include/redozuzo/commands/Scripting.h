@@ -7,6 +7,7 @@
 // A null text counts as empty. A blob's namespace is cut to 15 characters (11 in a listing), its name to 31.
 #pragma once
 
+#include <redozuzo/channel/PellAPI.h>
 #include <redozuzo/foundation/Api.h>
 
 #include <stdint.h>
@@ -82,5 +83,14 @@ REDOZUZO_API void updaterandval(int value);
 
 /// Starts the debug log in "<directory>/rest.debug.log", under the application id "REST".
 REDOZUZO_API void enabledebugoutput(const char* directory);
+
+/// PellUseCredentials with a user name and password, which are copied.
+REDOZUZO_API PELLERR initiate_credentials(const char* user, const char* password);
+
+/// Scramble and unscramble a credential text. `out` needs room for the result and its terminator: 4 * ((n + 10) / 3)
+/// + 1 bytes to scramble n characters, and the text's own size to unscramble it. When the text yields nothing, `out`
+/// stays as it was.
+REDOZUZO_API void encode_credentials(const char* text, char* out);
+REDOZUZO_API void decode_credentials(const char* text, char* out);
 
 REDOZUZO_END_C
