@@ -50,8 +50,8 @@ TEST(SecureImage, LocatesEveryPartAtAnyAlignment)
         EXPECT_EQ(image.GetName(), "Zarn 5 firmware");
         EXPECT_EQ(image.GetVersion().ToString(), "2.80 (01/22/2021)");
         EXPECT_EQ(image.GetFlagBits(), 0x80008001);
-        EXPECT_EQ(image.GetDeviceType()->Data1, 0xD0D0D0D0);
-        EXPECT_EQ(image.GetTarget(254)->Data3, 0xFFFF);
+        EXPECT_EQ(std::uint32_t{image.GetDeviceType()->Data1}, 0xD0D0D0D0);
+        EXPECT_EQ(std::uint16_t{image.GetTarget(254)->Data3}, 0xFFFF);
         EXPECT_TRUE(image.GetTarget(255) && !image.GetTarget(256) && !image.GetTarget(-1));
         EXPECT_THAT(log.Text(), HasSubstr("SecureFlash: Target 02 = 02020202-0202-0202-0202-020202020202\n"));
     }
