@@ -37,10 +37,17 @@ bool Sessions::IsEnrolled(const Bytes& der) const
     return m_certificates.contains(ToText(der));
 }
 
+void Sessions::ChooseNextToken(std::string token)
+{
+    const std::lock_guard lock(m_lock);
+    m_nextToken = std::move(token);
+}
+
 Sessions::Session Sessions::Open(const std::string& owner)
 {
     const std::lock_guard lock(m_lock);
-    const Session session{"session" + std::to_string(++m_opened), RandomHex(32), owner};
+    const Session session{"session" + std::to_string(++m_opened), m_nextToken.value_or(RandomHex(32)), owner};
+    m_nextToken.reset();
     return m_byToken[session.token] = session;
 }
 

@@ -38,6 +38,9 @@ public:
     void EnrolCertificate(const Bytes& der);
     bool IsEnrolled(const Bytes& der) const;
 
+    /// Makes the next session get this token in place of a random one.
+    void ChooseNextToken(std::string token);
+
     Session Open(const std::string& owner);
     std::optional<Session> Find(const std::string& token) const;
 
@@ -53,6 +56,7 @@ private:
     std::map<std::string, std::pair<std::string, std::uint32_t>> m_users;
     std::set<std::string> m_certificates;
     std::map<std::string, Session> m_byToken;
+    std::optional<std::string> m_nextToken;
     std::size_t m_opened = 0;
 };
 

@@ -30,9 +30,11 @@
 #include <redozuzo/foundation/vqstl/memblock.hpp>
 #include <redozuzo/foundation/vqstl/string.hpp>
 #include <redozuzo/foundation/vqstl/vector.hpp>
+#include <redozuzo/redfish/Client.hpp>
 #include <redozuzo/redfish/HTTP.hpp>
 #include <redozuzo/redfish/HttpMessage.hpp>
 #include <redozuzo/redfish/NetSocket.hpp>
+#include <redozuzo/redfish/Transport.hpp>
 #include <redozuzo/redfish/URL.hpp>
 #include <redozuzo/redozuzo.h>
 #include <redozuzo/vnic/Constants.hpp>

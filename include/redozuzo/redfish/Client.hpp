@@ -64,10 +64,11 @@ public:
     VQSRV_RC UseLocalServer(PELL::Channel* channel);
 
     /// Logs in with a user name and password, a certificate or a session token; VQSRV_RC_AccessDenied when the server
-    /// refuses. The record is copied, but a public-key context in it must outlive the client.
+    /// refuses. The record is copied, but a public-key context in it must outlive its use.
     ///
     /// A secured channel logs in by itself, with the credentials of the process, and its session then serves for
-    /// Redfish too. The credentials given here become those of the process only if it has none from elsewhere.
+    /// Redfish too. The credentials given here become those of the process, until the last PellTerminate, unless it
+    /// already has some from PellUseCredentials or another client: those then decide the login.
     VQSRV_RC Login(const VQSRV_CREDENTIALS* credentials);
 
     /// The same with a user name and a password. While channel security is off the name may be empty, and the channel

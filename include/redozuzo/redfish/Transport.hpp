@@ -3,6 +3,7 @@
 
 #include <redozuzo/foundation/Api.h>
 #include <redozuzo/foundation/Credentials.h>
+#include <redozuzo/foundation/LoadedCredentials.hpp>
 #include <redozuzo/foundation/RetCode.h>
 #include <redozuzo/redfish/HttpMessage.hpp>
 
@@ -16,7 +17,7 @@ class Client;
 class REDOZUZO_API Transport {
 public:
     explicit Transport(Client& client) : m_client(client) {}
-    virtual ~Transport();
+    virtual ~Transport() = default;
 
     Transport(const Transport&) = delete;
     Transport& operator=(const Transport&) = delete;
@@ -41,15 +42,15 @@ public:
     /// Takes the token and the location's path from the answer to a login, unless that failed.
     void ExtractSessionInfoFromLoginResponse(const Response& response);
 
-protected:
-    /// Whether the session login posts empty texts in place of the user name and password.
-    virtual bool WithholdsCredentials() const;
-
     /// Gives the request the client's session token, if there is one.
     void AddSessionToken(Request& request) const;
 
+protected:
+    /// Whether the session login posts an empty text in place of this scrambled user name or password.
+    virtual bool Withholds(const char* scrambled) const;
+
     Client& m_client;
-    VQSRV_CREDENTIALS credentials;
+    vqsrv::LoadedCredentials credentials;
 
 private:
     VQSRV_RC LoginWithPassword();
