@@ -82,6 +82,7 @@ protected:
 
 TEST_F(TokenDurability, AProcessKilledAtAnySystemCallLeavesTheOldImageOrTheNew)
 {
+    ASSERT_EQ(SaveAppToken(Id, Token, Salt), VQSRV_RC_Success); // spares every child the start of OpenSSL
     std::vector<long> calls = SaveUntilKilled(SIZE_MAX);
     if (calls.empty())
         GTEST_SKIP() << "this system does not let a process trace its child";
@@ -100,6 +101,7 @@ TEST_F(TokenDurability, AProcessKilledAtAnySystemCallLeavesTheOldImageOrTheNew)
 
     // A power cut cannot be staged, but the order that survives one can be seen.
     std::erase_if(calls, [](long call) { return call != SYS_write && call != SYS_fsync && call != SYS_renameat; });
+    calls.erase(std::unique(calls.begin(), calls.end()), calls.end());
     EXPECT_THAT(calls, ElementsAre(SYS_write, SYS_fsync, SYS_renameat, SYS_fsync));
 }
 

@@ -91,7 +91,7 @@ TEST_F(Tpm, SignsWithTheAttestationKey)
         const Signed signature(data);
         EXPECT_EQ(signature.result, VQSRV_RC_Success);
         EXPECT_TRUE(signature.keyPresent);
-        EXPECT_THAT(signature.text.c_str(), testing::MatchesRegex("([^\n]{64}\n){5}[^\n]{22}=="));
+        ASSERT_THAT(signature.text.c_str(), testing::MatchesRegex("([^\n]{64}\n){5}[^\n]{22}=="));
         EXPECT_TRUE(Verifies(modulus, data, signature.text.c_str()));
         EXPECT_FALSE(Verifies(modulus, data + "!", signature.text.c_str()));
     }
