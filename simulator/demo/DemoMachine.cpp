@@ -1,6 +1,8 @@
 // Makes the simulated server ready before an example's main runs, so that the examples need not know of it.
 
+#include "simulator/HttpsServer.h"
 #include "simulator/Machine.h"
+#include "simulator/Smbios.h"
 
 namespace {
 
@@ -11,13 +13,24 @@ void WriteFirmwarePackage(const sim::Disk& disk)
     disk.Write("/firmware.bin", sim::ToText(package.Signed()));
 }
 
+void AnnounceVirtualNic(const sim::Disk& disk, const sim::HttpsServer& server)
+{
+    sim::Smbios table;
+    table.AddSystem();
+    table.AddHostInterface({sim::RedfishOverIp{.servicePort = server.Port()}.Encode()});
+    table.Install(disk);
+}
+
 struct DemoMachine {
     DemoMachine()
     {
-        sim::Machine& machine = sim::TheMachine();
         std::filesystem::current_path(machine.disk.Root());
         WriteFirmwarePackage(machine.disk);
+        AnnounceVirtualNic(machine.disk, server);
     }
+
+    sim::Machine& machine = sim::TheMachine();
+    sim::HttpsServer server;
 };
 
 const DemoMachine s_demoMachine;
