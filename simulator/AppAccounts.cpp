@@ -68,7 +68,7 @@ HttpReply AppAccounts::List(const HttpCall& call) const
 {
     std::string members;
     for (const auto& [id, account] : accounts)
-        members += (members.empty() ? "" : ",") + Describe(id, account, call.target != Path);
+        members.append(members.empty() ? "" : ",").append(Describe(id, account, call.target != Path));
     return HttpReply::Json(200, R"({"Members":[)" + members + "]}");
 }
 
