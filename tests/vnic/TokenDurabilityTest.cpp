@@ -1,12 +1,12 @@
 // What a crash, a full disk, missing rights or a second writer can do to a token file.
 
+#include "support/FullDisk.h"
 #include "support/Tokens.h"
 
 #include <csignal>
 
 #include <linux/capability.h>
 #include <sys/ptrace.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -110,9 +110,7 @@ TEST_F(TokenDurability, AFullDiskCostsNoToken)
     for (const rlim_t room : {0U, 1U, 769U}) {
         const auto onFullDisk = [&](auto change) {
             return ResultOf(Spawn([&] {
-                const rlimit limit{room, room};
-                std::signal(SIGXFSZ, SIG_IGN);
-                ::setrlimit(RLIMIT_FSIZE, &limit);
+                const test::FullDisk full(room);
                 return change();
             }));
         };
