@@ -31,6 +31,7 @@
 #include <redozuzo/foundation/vqstl/string.hpp>
 #include <redozuzo/foundation/vqstl/vector.hpp>
 #include <redozuzo/redfish/Client.hpp>
+#include <redozuzo/hostapp/GeneralUtil.hpp>
 #include <redozuzo/redfish/HTTP.hpp>
 #include <redozuzo/redfish/HttpMessage.hpp>
 #include <redozuzo/redfish/NetSocket.hpp>

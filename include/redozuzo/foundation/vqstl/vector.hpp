@@ -31,7 +31,7 @@ public:
         const auto count = static_cast<size_type>(last - first);
         reserve(count, true);
         std::uninitialized_copy(first, last, begin());
-        m_block.resize(count * sizeof(T));
+        m_block.resize(count * element_size);
     }
 
     vector& operator=(vector other) noexcept
@@ -40,8 +40,8 @@ public:
         return *this;
     }
 
-    size_type size() const noexcept { return m_block.size() / sizeof(T); }
-    size_type capacity() const noexcept { return m_block.capacity() / sizeof(T); }
+    size_type size() const noexcept { return m_block.size() / element_size; }
+    size_type capacity() const noexcept { return m_block.capacity() / element_size; }
     bool empty() const noexcept { return m_block.empty(); }
 
     T* data() noexcept { return reinterpret_cast<T*>(m_block.data()); }
@@ -60,9 +60,9 @@ public:
 
     void reserve(size_type count, bool exact = false)
     {
-        if (count > SIZE_MAX / sizeof(T))
+        if (count > SIZE_MAX / element_size)
             throw std::bad_alloc();
-        m_block.reserve(count * sizeof(T), exact);
+        m_block.reserve(count * element_size, exact);
     }
 
     /// New elements are value-initialised, so bytes are zero. Shrinking keeps the allocation.
@@ -73,7 +73,7 @@ public:
             std::uninitialized_value_construct(end(), begin() + count);
         else
             std::destroy(begin() + count, end());
-        m_block.resize(count * sizeof(T));
+        m_block.resize(count * element_size);
     }
 
     /// Takes its argument by value, so one of the vector's own elements may be given.
@@ -81,7 +81,7 @@ public:
     {
         reserve(size() + 1);
         T* const added = std::construct_at(end(), std::move(value));
-        m_block.resize(m_block.size() + sizeof(T));
+        m_block.resize(m_block.size() + element_size);
         return *added;
     }
 
@@ -93,6 +93,8 @@ public:
     }
 
 private:
+    static constexpr size_type element_size = sizeof(T); // NOLINT(bugprone-sizeof-expression): T may be a pointer
+
     memblock m_block;
 };
 
