@@ -1,4 +1,6 @@
-// Opens a channel, pings the processor and reads the Redfish service root, as the scripting tool does.
+// Opens a secured channel, logs in and reads the Redfish service root, as the scripting tool does.
+//
+//     channel USER PASSWORD
 
 #include <redozuzo/redozuzo.h>
 
@@ -25,12 +27,32 @@ static int GetServiceRoot(HCHANNEL channel)
     return strncmp(reply, "HTTP/1.1 200", 12) == 0;
 }
 
-int main(void)
+/// A channel agrees its key and logs in when it is first used.
+static int LogIn(HCHANNEL channel)
 {
+    if (!Step("ping", PellPing(channel)))
+        return 0;
+    if (PellIsSecuritySupported() != 1) {
+        printf("security  none: this processor is too old\n");
+        return 1;
+    }
+    uint32_t privileges = 0;
+    if (!Step("login", PellGetUserPrivileges(&privileges)))
+        return 0;
+    printf("security  AES-256-GCM, privileges 0x%X\n", (unsigned)privileges);
+    return 1;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        fprintf(stderr, "usage: %s USER PASSWORD\n", argv[0]);
+        return 2;
+    }
     PellInitialize(NULL);
     HCHANNEL channel = NULL;
-    const int ok = Step("open", PellCreate(&channel)) && Step("ping", PellPing(channel)) && GetServiceRoot(channel) &&
-                   Step("close", PellClose(channel));
+    const int ok = Step("user", initiate_credentials(argv[1], argv[2])) && Step("open", PellCreate(&channel)) &&
+                   LogIn(channel) && GetServiceRoot(channel) && Step("close", PellClose(channel));
     PellTerminate();
     return ok ? 0 : 1;
 }
