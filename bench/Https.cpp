@@ -126,6 +126,6 @@ void Get16MiBAgainstCurl(benchmark::State& state)
 BENCHMARK(GetAgainstCurl)->Iterations(200);
 BENCHMARK(GetAgainstBareOpenSsl)->Iterations(200);
 BENCHMARK(Post64KiBAgainstCurl)->Iterations(200);
-BENCHMARK(Get16MiBAgainstCurl)->Iterations(40);
+BENCHMARK(Get16MiBAgainstCurl)->Iterations(15);
 
 } // namespace

@@ -1,8 +1,8 @@
 // Plays a hostile Redfish service. The input is its response, which goes through the parsers of both transports and
 // on to the JSON reader; its Location, and the input itself, are taken for URLs.
 
+#include "foundation/Owned.h"
 #include "redfish/LocalMessage.h"
-#include "simulator/Listener.h"
 
 #include <redozuzo/foundation/JSON.hpp>
 #include <redozuzo/redfish/HTTP.hpp>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 namespace {
@@ -20,26 +21,45 @@ void Check(bool holds)
         std::abort();
 }
 
-/// Answers each request with its own body, and nothing around it.
-void Reflect(const sim::Peer& peer)
-{
-    std::string request;
-    while (peer.ReadRequest(request) && peer.Write(request.substr(request.find("\r\n\r\n") + 4)))
-        ::shutdown(peer.Socket(), SHUT_WR);
-}
+/// A loopback port that is served from the fuzzer's own thread: the kernel completes connections and holds bytes.
+class Server {
+public:
+    Server()
+    {
+        m_address.sin_family = AF_INET;
+        m_address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        auto* const address = reinterpret_cast<sockaddr*>(&m_address);
+        socklen_t size = sizeof m_address;
+        Check(::bind(m_socket.Get(), address, size) == 0 && ::listen(m_socket.Get(), 1) == 0 &&
+              ::getsockname(m_socket.Get(), address, &size) == 0);
+    }
+
+    vqsrv::URL Url() const { return {"http", "", "", "127.0.0.1", ntohs(m_address.sin_port), "", "", ""}; }
+
+    /// Sends the answer and the end of the stream. The result must stay open until the client has read
+    /// them, because closing it with the request unread resets the connection.
+    owned::Descriptor Answer(std::string_view answer) const
+    {
+        owned::Descriptor connection(::accept(m_socket.Get(), nullptr, nullptr));
+        Check(::send(connection.Get(), answer.data(), answer.size(), MSG_DONTWAIT) >= 0);
+        ::shutdown(connection.Get(), SHUT_WR);
+        return connection;
+    }
+
+private:
+    owned::Descriptor m_socket{::socket(AF_INET, SOCK_STREAM, 0)};
+    sockaddr_in m_address{};
+};
 
 redfish::Response OverTheNetwork(std::string_view answer)
 {
-    static const sim::Listener s_Server({.certificate = std::nullopt}, Reflect);
-
-    vqsrv::URL url;
-    url.scheme = "http";
-    url.host = s_Server.Address().c_str();
-    url.port = s_Server.Port();
-    const vqsrv::HttpRequest request{"POST", "/", {}, vqstl::CStrA(answer)};
+    static const Server s_Server;
+    const vqsrv::URL url = s_Server.Url();
+    const vqsrv::HttpRequest request{"GET", "/", {}, {}};
 
     vqsrv::HttpClient client;
     Check(client.Connect(&url) == VQSRV_RC_Success && client.SendRequest(&request) == VQSRV_RC_Success);
+    const owned::Descriptor connection = s_Server.Answer(answer);
     redfish::Response response;
     response.result = client.ReceiveResponse(&response);
     return response;

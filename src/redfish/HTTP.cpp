@@ -158,15 +158,19 @@ private:
     VQSRV_RC WriteRequest(const HttpRequest& request, const HttpHeaders& headers);
     VQSRV_RC WriteHeaders(const HttpHeaders& headers);
     VQSRV_RC SocketFailed(const char* what) const;
+    VQSRV_RC ReadResponse(HttpResponse& response);
 
-    /// Closes the connection when the scope is left, by an exception too, unless `usable` is true by then: after half
-    /// a message, nothing more can be said on it.
-    auto CloseUnless(const bool& usable)
+    /// After half a message nothing more can be said on a connection, whether a result or an exception cut it short.
+    template <class Transfer>
+    VQSRV_RC ClosingOnFailure(Transfer transfer)
     {
-        return owned::AtExit([this, &usable] {
-            if (!usable)
+        VQSRV_RC result = VQSRV_RC_ExceptionCaught;
+        const owned::AtExit close([&] {
+            if (result != VQSRV_RC_Success)
                 Close();
         });
+        result = transfer();
+        return result;
     }
 
     NetSocket m_socket;
@@ -199,8 +203,7 @@ VQSRV_RC HttpClientImpl::SendRequest(const HttpRequest* request)
     if (const VQSRV_RC result = OpenSocket(); result != VQSRV_RC_Success)
         return result;
 
-    const auto closer = CloseUnless(m_responsePending);
-    const VQSRV_RC result = WriteRequest(*request, headers);
+    const VQSRV_RC result = ClosingOnFailure([&] { return WriteRequest(*request, headers); });
     m_responsePending = result == VQSRV_RC_Success;
     m_headPending = text::EqualsNoCase(request->method, "HEAD");
     return result;
@@ -267,11 +270,14 @@ VQSRV_RC HttpClientImpl::ReceiveResponse(HttpResponse* response)
     if (!m_socket.IsOpen())
         return VQSRV_RC_NotConnected;
 
-    bool keptAlive = false;
-    const auto closer = CloseUnless(keptAlive);
-    const VQSRV_RC result = http::ReadResponse(m_socket, m_headPending, *response);
-    keptAlive =
-        result == VQSRV_RC_Success && text::EqualsNoCase(response->headers.GetHeader("Connection"), http::KeepAlive);
+    return ClosingOnFailure([&] { return ReadResponse(*response); });
+}
+
+VQSRV_RC HttpClientImpl::ReadResponse(HttpResponse& response)
+{
+    const VQSRV_RC result = http::ReadResponse(m_socket, m_headPending, response);
+    if (!text::EqualsNoCase(response.headers.GetHeader("Connection"), http::KeepAlive))
+        Close();
     return result;
 }
 
