@@ -19,3 +19,4 @@
 #include <redozuzo/foundation/RetCode.h>
 #include <redozuzo/foundation/Util.h>
 #include <redozuzo/hostapp/Components.h>
+#include <redozuzo/hostapp/cextensions.h>

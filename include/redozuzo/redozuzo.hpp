@@ -30,8 +30,9 @@
 #include <redozuzo/foundation/vqstl/memblock.hpp>
 #include <redozuzo/foundation/vqstl/string.hpp>
 #include <redozuzo/foundation/vqstl/vector.hpp>
-#include <redozuzo/redfish/Client.hpp>
+#include <redozuzo/hostapp/Accounts.hpp>
 #include <redozuzo/hostapp/GeneralUtil.hpp>
+#include <redozuzo/redfish/Client.hpp>
 #include <redozuzo/redfish/HTTP.hpp>
 #include <redozuzo/redfish/HttpMessage.hpp>
 #include <redozuzo/redfish/NetSocket.hpp>

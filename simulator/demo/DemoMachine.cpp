@@ -2,7 +2,10 @@
 
 #include "simulator/HttpsServer.h"
 #include "simulator/Machine.h"
+#include "simulator/PciListing.h"
 #include "simulator/Smbios.h"
+#include "simulator/SoftwareTpm.h"
+#include "simulator/TokenFiles.h"
 
 namespace {
 
@@ -27,9 +30,12 @@ struct DemoMachine {
         std::filesystem::current_path(machine.disk.Root());
         WriteFirmwarePackage(machine.disk);
         AnnounceVirtualNic(machine.disk, server);
+        machine.pciListing = sim::PciListing(sim::Family::Older);
+        sim::InstallTokenFile("1c9d");
     }
 
     sim::Machine& machine = sim::TheMachine();
+    sim::SoftwareTpm tpm; // before the server, so that the emulator is started while there is one thread
     sim::HttpsServer server;
 };
 

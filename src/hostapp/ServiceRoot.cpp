@@ -2,6 +2,7 @@
 
 #include "foundation/JsonMembers.h"
 #include "foundation/Trace.h"
+#include "redfish/Status.h"
 
 #include <cstdlib>
 
@@ -12,10 +13,9 @@ using VNIC::Operation;
 
 VQSRV_RC ParseServiceRoot(const Operation& op, const redfish::Response& response, vqsrv::JSDocument& root)
 {
-    constexpr int HttpOk = 200;
     if (!response.IsJSON())
         return op.Fail("Response is not JSON Format", VQSRV_RC_InvalidDataFormat);
-    if (response.status != HttpOk) {
+    if (response.status != http::Ok) {
         VQ_LOG(Error, "UTIL::DetectZARNUsingVNIC: hostAppId:%s ERROR: Response not OK, %d\n", op.ShortKey(),
                response.status);
         return VQSRV_RC_HttpErrorStatus;

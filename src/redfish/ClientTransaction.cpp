@@ -8,6 +8,7 @@
 #include "foundation/Wire.h"
 #include "redfish/HttpText.h"
 #include "redfish/Location.h"
+#include "redfish/Status.h"
 
 #include <algorithm>
 #include <string>
@@ -16,9 +17,6 @@ using vqstl::CStrA;
 
 namespace redfish {
 namespace {
-
-constexpr std::int32_t StatusPermanentRedirect = 308;
-constexpr std::int32_t StatusUnauthorized = 401;
 
 bool DescribesItsBody(const Request& request)
 {
@@ -57,7 +55,7 @@ VQSRV_RC Exchange(Transport& transport, Request& request, Response& response)
 /// Only the path changes: the token must not go to whichever host the peer names.
 bool Redirect(Request& request, const Response& response)
 {
-    if (response.status != StatusPermanentRedirect)
+    if (response.status != http::PermanentRedirect)
         return false;
     const CStrA location = response.headers.GetHeader("Location");
     const auto path = http::PathOfAbsoluteLocation(location);
@@ -72,7 +70,7 @@ VQSRV_RC TranslateStatus(std::int32_t status)
 {
     if (http::IsSuccess(status))
         return VQSRV_RC_Success;
-    return status == StatusUnauthorized ? VQSRV_RC_AccessDenied : VQSRV_RC_HttpErrorStatus;
+    return status == http::Unauthorized ? VQSRV_RC_AccessDenied : VQSRV_RC_HttpErrorStatus;
 }
 
 } // namespace

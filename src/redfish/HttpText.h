@@ -43,11 +43,6 @@ constexpr bool IsValidStatus(std::int32_t status)
     return status >= 100 && status <= 999;
 }
 
-constexpr bool IsSuccess(std::int32_t status)
-{
-    return status >= 200 && status <= 299;
-}
-
 /// Empties the response, wiping its body.
 void Clear(vqsrv::HttpResponse& response) noexcept;
 

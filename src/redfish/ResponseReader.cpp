@@ -4,6 +4,7 @@
 #include "foundation/Text.h"
 #include "foundation/Trace.h"
 #include "redfish/HttpText.h"
+#include "redfish/Status.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,7 +14,6 @@ namespace http {
 namespace {
 
 constexpr std::string_view Version10 = "HTTP/1.0 ";
-constexpr std::int32_t NotModified = 304;
 
 /// With its line end.
 constexpr std::size_t MaxLineLength = 64 * 1024;

@@ -14,6 +14,7 @@
 #include <redozuzo/redfish/Transport.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace PELL {
@@ -74,6 +75,38 @@ public:
     /// The same with a user name and a password. While channel security is off the name may be empty, and the channel
     /// then carries neither text.
     VQSRV_RC Login(const char* userName, const char* password);
+
+    /// Logs in as a registered host application; the server must have been named as "vnic:". The salt unlocks the
+    /// stored token. What is sent is a token computed from it, which takes its place in the store once the processor
+    /// has accepted it, so logins of one application must not overlap. A processor that does not know computed
+    /// tokens is sent the stored one instead.
+    ///
+    /// Success always means a session. An inactive account gives VQSRV_RC_InactiveAppAccount, a wrong salt or an empty
+    /// token file VQSRV_RC_InvalidParameter, and the token store's codes pass through. When the new token cannot be
+    /// saved the account must be reactivated. Any exception gives VQSRV_RC_ExceptionCaught.
+    VQSRV_RC Login(const AppId& hostAppId, const vqstl::CStrA& hostAppName, const vqstl::CStrA& salt);
+
+    /// The same with the stored token as it is, which stays unchanged. The processor's refusals are not told apart:
+    /// they give the codes of Transaction.
+    VQSRV_RC Login(const AppId& hostAppId, const vqstl::CStrA& salt);
+
+    /// The login above for "<id>:<salt>".
+    VQSRV_RC Login(const vqstl::CStrA& idAndSalt);
+
+    /// Computes the token that follows one of 32 hexadecimal digits: 16 bytes of NIST SP 800-108 in feedback mode with
+    /// HMAC-SHA-384, as lower-case digits. The key is the token's 16 bytes and the IV their SHA-384 digest. Any other
+    /// token gives VQSRV_RC_InvalidParameter. A failure leaves `out` alone; after a success the caller wipes it.
+    VQSRV_RC KeyBasedKeyDeriveAppToken(const std::uint8_t* token, std::size_t tokenLength, const std::uint8_t* label,
+                                       std::size_t labelLength, const std::uint8_t* context, std::size_t contextLength,
+                                       vqstl::CStrA& out);
+
+    /// One derivation of NIST SP 800-108. `salt` is its label, `info` its context and `seed` the IV of feedback mode;
+    /// each may be left out. `mode` is "counter", "feedback" or "double-pipeline", and `mac` is "HMAC", "CMAC",
+    /// "KMAC128" or "KMAC256". Another name, or a combination that OpenSSL refuses, gives VQSRV_RC_GeneralFailure.
+    VQSRV_RC KeyBasedKeyDeriveGeneric(const std::uint8_t* key, std::size_t keyLength, const std::uint8_t* salt,
+                                      std::size_t saltLength, const std::uint8_t* info, std::size_t infoLength,
+                                      const std::uint8_t* seed, std::size_t seedLength, std::uint8_t* out,
+                                      std::size_t outLength, const char* digest, const char* mode, const char* mac);
 
     /// Adopts a session made elsewhere, which the destructor leaves open. The location may be null, but not empty.
     VQSRV_RC UseAuthToken(const char* token, const char* location);
