@@ -1,5 +1,6 @@
 // What the client does whichever way its requests travel.
 
+#include "foundation/Text.h"
 #include "redfish/ClientFixture.h"
 #include "support/HeapFaults.h"
 
@@ -238,6 +239,23 @@ TEST_P(RedfishClient, KeepsPasswordAndTokenOutOfTheLog)
     EXPECT_THAT(log.Text(), HasSubstr("redfish::Client::Login: AuthToken = (hidden)"));
     EXPECT_THAT(log.Text(), Not(HasSubstr("horse")));
     EXPECT_THAT(log.Text(), Not(HasSubstr(token)));
+}
+
+TEST_P(RedfishClient, WipesPasswordAndTokenBeforeFreeingThem)
+{
+    const std::string token = sim::RandomHex(32);
+    sessions.ChooseNextToken(token);
+    const std::string large = "{\n" + std::string(9000, ' ') + sim::Sessions::Password + std::string(9000, ' ') + "}";
+    Answer("POST", "/accounts", {204, {}, ""});
+
+    const std::string freed = FreedDuring([&] {
+        ASSERT_EQ(LogIn(client), VQSRV_RC_Success);
+        EXPECT_EQ(client.Post("/accounts", large.c_str(), &response), VQSRV_RC_Success);
+        client.Reset();
+    });
+    EXPECT_TRUE(text::Contains(freed, "/accounts"));
+    EXPECT_FALSE(text::Contains(freed, sim::Sessions::Password));
+    EXPECT_FALSE(text::Contains(freed, token));
 }
 
 /// The last failures strike the destructor's logout, where an exception would end the process.

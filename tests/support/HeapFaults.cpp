@@ -1,7 +1,12 @@
 #include "support/HeapFaults.h"
 
+#include "foundation/Owned.h"
+
 #include <cstddef>
+#include <cstring>
 #include <new>
+
+#include <malloc.h>
 
 namespace {
 
@@ -14,6 +19,24 @@ void CountAllocation()
         throw std::bad_alloc();
 }
 
+/// Null unless freed blocks are being collected.
+thread_local std::string* s_Freed = nullptr;
+
+void Collect(void* block)
+{
+    if (s_Freed != nullptr && block != nullptr)
+        s_Freed->append(static_cast<const char*>(block), ::malloc_usable_size(block));
+}
+
+/// While collecting, a block must not bring along what the simulator or the test left in that memory.
+void* Blank(void* block, std::size_t from)
+{
+    const std::size_t size = s_Freed != nullptr ? ::malloc_usable_size(block) : 0;
+    if (size > from)
+        std::memset(static_cast<char*>(block) + from, 0, size - from);
+    return block;
+}
+
 } // namespace
 
 extern "C" {
@@ -21,11 +44,12 @@ extern "C" {
 void* __real_umalloc(std::size_t size);
 void* __real_ucalloc(std::size_t count, std::size_t size);
 void* __real_urealloc(void* block, std::size_t size);
+void __real_ufree(void* block);
 
 void* __wrap_umalloc(std::size_t size)
 {
     CountAllocation();
-    return __real_umalloc(size);
+    return Blank(__real_umalloc(size), 0);
 }
 
 void* __wrap_ucalloc(std::size_t count, std::size_t size)
@@ -37,7 +61,15 @@ void* __wrap_ucalloc(std::size_t count, std::size_t size)
 void* __wrap_urealloc(void* block, std::size_t size)
 {
     CountAllocation();
-    return __real_urealloc(block, size);
+    Collect(block);
+    const std::size_t kept = ::malloc_usable_size(block);
+    return Blank(__real_urealloc(block, size), kept);
+}
+
+void __wrap_ufree(void* block)
+{
+    Collect(block);
+    __real_ufree(block);
 }
 
 } // extern "C"
@@ -57,4 +89,13 @@ int test::FailEachAllocation(const std::function<void()>& action)
             return failures;
         }
     }
+}
+
+std::string test::FreedDuring(const std::function<void()>& action)
+{
+    std::string freed;
+    s_Freed = &freed;
+    const owned::AtExit stop([] { s_Freed = nullptr; });
+    action();
+    return freed;
 }

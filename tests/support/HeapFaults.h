@@ -1,8 +1,9 @@
-// Running out of memory on purpose. The test programs are linked so that the library's calls to umalloc and its kin
-// pass through here; operator new and OpenSSL's allocations do not.
+// Running out of memory on purpose, and looking at what is freed. The test programs are linked so that the library's
+// calls to umalloc and its kin pass through here; operator new and OpenSSL's allocations do not.
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace test {
 
@@ -10,5 +11,8 @@ namespace test {
 /// until a run needs no more. The action may let std::bad_alloc escape. Gives the number of runs that met a failure.
 /// Leaks show in the asan build.
 int FailEachAllocation(const std::function<void()>& action);
+
+/// Runs the action, and gives the contents of all blocks that this thread freed or outgrew meanwhile.
+std::string FreedDuring(const std::function<void()>& action);
 
 } // namespace test
