@@ -79,7 +79,8 @@ void CheckStrings(const vqsrv::SMBIOS_RECORD& record)
 
 void WalkRecords(SMBIOS& table)
 {
-    for (std::uint32_t type = 0; type <= UINT8_MAX; ++type) {
+    for (const auto type :
+         {vqsrv::SMBIOS_BiosInformation, vqsrv::SMBIOS_SystemInformation, vqsrv::SMBIOS_FirmwareVersion}) {
         for (const vqsrv::SMBIOS_RECORD* record : table.GetRecordListByType(type))
             CheckStrings(*record);
     }

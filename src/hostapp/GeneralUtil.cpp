@@ -51,7 +51,7 @@ VQSRV_RC RefineOverChannel(const Operation& op, const vqstl::CStrA& hostAppId, Z
 {
     op.Warning("Detecting Zarn generation using OXBY call for Zarn type %u", type);
 
-    // A fresh initialisation would switch security on again, and the state could not be read without a login.
+    // A new initialisation would switch security on, and make reading the state depend on a key agreement.
     const PELL::Initializer keepsSecurityOff;
     if (const VQSRV_RC rc = DetectZARNUsingOXBY(hostAppId, type); rc != VQSRV_RC_Success) {
         type = ZARN_OlderFamily;

@@ -64,12 +64,14 @@ TEST_F(Detection, TheOlderFamilyTellsItsGenerationAndStateOverTheChannel)
     EXPECT_EQ(test::driver.OpenCount(), 0U);
 }
 
-TEST_F(Detection, NeedsNoLoginWhereTheProcessorDemandsSecurity)
+TEST_F(Detection, OnlyAsksForTheStatusWhereTheProcessorDemandsSecurity)
 {
     Fit(Family::Older);
     processor.identity.securityState = 5;
 
     EXPECT_THAT(Detect(), ElementsAre(0, 5, 5));
+    EXPECT_THAT(processor.received,
+                testing::Each(testing::Property(&sim::Packet::Command, sim::Processor::StatusCommand)));
 }
 
 TEST_F(Detection, AGenerationAbove7OverTheChannelLeavesTheFamily)
