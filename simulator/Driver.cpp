@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include <poll.h>
 #include <unistd.h>
@@ -38,8 +39,15 @@ int NextError(std::deque<int>& errors)
 
 } // namespace
 
+void Driver::Interrupt()
+{
+    if (interruption)
+        std::exchange(interruption, nullptr)();
+}
+
 bool Driver::Exists(const char* path)
 {
+    Interrupt();
     const std::lock_guard lock(m_lock);
     return nodes.contains(NodeOf(path));
 }
@@ -66,6 +74,7 @@ int Driver::Open(const char* path)
 
 void Driver::Close(int device)
 {
+    Interrupt();
     const std::lock_guard lock(m_lock);
     m_open.erase(device);
 }

@@ -4,6 +4,7 @@
 #include "simulator/Processor.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -39,6 +40,9 @@ public:
     int shortWrites = 0;         ///< how many of the next writes take one byte less than offered
     std::vector<Packet> stale;   ///< left over from an earlier user; the next node opened delivers them first
 
+    /// Runs once, inside the next probe for a node or the next close: a place to hold the library in mid-call.
+    std::function<void()> interruption;
+
     /// When set, every node is this real packet socket, and the caller answers at its other end. For measuring.
     int socket = -1;
 
@@ -47,6 +51,8 @@ public:
     int reads = 0;
 
 private:
+    void Interrupt();
+
     struct Arrival {
         Duration at;
         Packet packet;

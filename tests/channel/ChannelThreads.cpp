@@ -19,6 +19,28 @@ using SharedChannel = ClearChannel;
 
 } // namespace
 
+TEST(Module, InitializeWaitsForAnotherThreadsFirstStartAndLastStop)
+{
+    std::future<void> other;
+    const auto initializeMeanwhile = [&] {
+        other = std::async(std::launch::async, PellInitialize, nullptr);
+        EXPECT_EQ(other.wait_for(50ms), std::future_status::timeout);
+    };
+    driver.interruption = initializeMeanwhile;
+    PellInitialize(nullptr);
+    other.get();
+    PellTerminate();
+
+    HCHANNEL leftOpen = nullptr;
+    PellCreateSpecial(&leftOpen, PELL_Purpose_StatusProbe);
+    ASSERT_EQ(PellPing(leftOpen), PELLERR_Success);
+    driver.interruption = initializeMeanwhile;
+    PellTerminate();
+    other.get();
+    EXPECT_EQ(PellPing(PELL::Channel(PELL_Purpose_StatusProbe).Handle()), PELLERR_Success);
+    PellTerminate();
+}
+
 TEST(Module, IsWholeForEveryThreadThatHoldsIt)
 {
     OnThreads(6, [](int) {
