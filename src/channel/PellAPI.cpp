@@ -67,7 +67,9 @@ std::unique_ptr<CHANNEL> Allocate(CHANNELPURPOSE type)
         return channel;
     channel->bUsingSecurity = true;
     channel->Security.reset(new (std::nothrow) PELLSEC::Workspace);
-    return channel->Security ? std::move(channel) : nullptr;
+    if (!channel->Security)
+        return nullptr;
+    return channel;
 }
 
 void Destroy(std::unique_ptr<CHANNEL> channel)
