@@ -1,5 +1,6 @@
 #include "commands/scripting/HealthLogFile.h"
 
+#include "foundation/DescriptorIo.h"
 #include "foundation/Owned.h"
 #include "foundation/Trace.h"
 
@@ -59,13 +60,7 @@ void CorrectSize(Header& header, const File& data)
 
 bool Write(const File& package, wire::ByteSpan bytes)
 {
-    while (!bytes.empty()) {
-        const ssize_t count = TEMP_FAILURE_RETRY(::write(package.descriptor.Get(), bytes.data(), bytes.size()));
-        if (count <= 0)
-            return Fail("write", package.path, std::strerror(errno));
-        bytes = bytes.subspan(static_cast<std::size_t>(count));
-    }
-    return true;
+    return descriptor::WriteAll(package.descriptor.Get(), bytes) || Fail("write", package.path, std::strerror(errno));
 }
 
 /// Copies as many bytes as the header announced, even of a file that is still growing.
@@ -86,9 +81,7 @@ bool Copy(const File& data, const File& package)
 
 bool Sync(const File& package)
 {
-    // EINVAL means that there is nothing to sync, as with a pipe.
-    return ::fsync(package.descriptor.Get()) == 0 || errno == EINVAL ||
-           Fail("write", package.path, std::strerror(errno));
+    return descriptor::Sync(package.descriptor.Get()) || Fail("write", package.path, std::strerror(errno));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "vnic/tokenstore/LockedFile.h"
 
+#include "foundation/DescriptorIo.h"
+
 #include <cerrno>
 #include <filesystem>
 
@@ -10,17 +12,6 @@
 namespace Zarn::VNIC {
 namespace {
 
-bool WriteAll(int file, wire::ByteSpan bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = TEMP_FAILURE_RETRY(::write(file, bytes.data(), bytes.size()));
-        if (written <= 0)
-            return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 /// The owner comes first, because changing it clears bits of the mode.
 bool CopyOwnerAndMode(int file, const struct stat& model)
 {
@@ -30,12 +21,6 @@ bool CopyOwnerAndMode(int file, const struct stat& model)
     const bool sameOwner = status.st_uid == model.st_uid && status.st_gid == model.st_gid;
     return (sameOwner || ::fchown(file, model.st_uid, model.st_gid) == 0) &&
            ::fchmod(file, model.st_mode & ALLPERMS) == 0;
-}
-
-/// EINVAL comes from a file system that has no such thing as syncing.
-bool Sync(int descriptor)
-{
-    return TEMP_FAILURE_RETRY(::fsync(descriptor)) == 0 || errno == EINVAL;
 }
 
 } // namespace
@@ -79,13 +64,13 @@ VQSRV_RC LockedFile::Replace(wire::ByteSpan contents) const
     if (!draft)
         return errno == ENOSPC || errno == EDQUOT ? VQSRV_RC_VitalFileWriteFailed : VQSRV_RC_VitalFileOpenFailed;
 
-    const bool complete =
-        WriteAll(draft.Get(), contents) && CopyOwnerAndMode(draft.Get(), status) && Sync(draft.Get()) && draft.Close();
+    const bool complete = descriptor::WriteAll(draft.Get(), contents) && CopyOwnerAndMode(draft.Get(), status) &&
+                          descriptor::Sync(draft.Get()) && draft.Close();
     if (!complete || ::renameat(directory, draftName.c_str(), directory, m_name.c_str()) != 0) {
         ::unlinkat(directory, draftName.c_str(), 0);
         return VQSRV_RC_VitalFileWriteFailed;
     }
-    return Sync(directory) ? VQSRV_RC_Success : VQSRV_RC_VitalFileWriteFailed;
+    return descriptor::Sync(directory) ? VQSRV_RC_Success : VQSRV_RC_VitalFileWriteFailed;
 }
 
 owned::Descriptor LockedFile::Open(const std::string& name, int flags) const
