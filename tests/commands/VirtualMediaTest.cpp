@@ -32,7 +32,7 @@ TEST(VirtualMedia, EachBuilderFillsItsOwnPacket)
         {tolmer_media_mount, "05"},
         {media_unmount, ""},
     };
-    std::vector<const std::uint8_t*> packets;
+    std::vector<std::uint8_t*> packets;
     for (const auto& [build, fields] : cases)
         packets.push_back(build());
 
@@ -43,8 +43,12 @@ TEST(VirtualMedia, EachBuilderFillsItsOwnPacket)
                                            "0800590000000000" +
                                            fields)};
         EXPECT_EQ(first.bytes, expected.Resize(97).Put16(2, first.Sequence()).bytes) << i;
+
+        std::fill_n(packets[i], 97, std::uint8_t{0xFF});
         EXPECT_EQ(build(), packets[i]);
-        EXPECT_NE(Copy(packets[i]).Sequence(), first.Sequence());
+        const sim::Packet second = Copy(packets[i]);
+        EXPECT_NE(second.Sequence(), first.Sequence());
+        EXPECT_EQ(second.bytes, expected.Put16(2, second.Sequence()).bytes) << i;
     }
 }
 

@@ -33,6 +33,8 @@ enum Options : std::uint16_t { BlackboxMountOptions = 6, DefaultOptions = 7 };
 
 std::uint8_t* Build(Packet& packet, Kind kind)
 {
+    // The caller may have received the last reply into this packet.
+    packet = {};
     const wire::Writer request = scripting::BeginRequest(packet, RequestSize, CommandCode, ServiceId);
     request.Set(Request::PayloadOffset, PELL::HeaderSize);
     request.Set(Request::PayloadSize, RequestSize - PELL::HeaderSize);
@@ -42,6 +44,7 @@ std::uint8_t* Build(Packet& packet, Kind kind)
 
 std::uint8_t* Build(Packet& packet, Action action, Partition partition, Options options = DefaultOptions)
 {
+    Build(packet, ByPartition);
     const Layout layout = partition == Flat ? FlatLayout : StandardLayout;
     const wire::Writer request(packet);
     request.Set(PartitionRequest::Tag, wire::AsBytes("MUSB"));
@@ -49,7 +52,7 @@ std::uint8_t* Build(Packet& packet, Action action, Partition partition, Options 
     request.Set(PartitionRequest::Control, static_cast<std::uint16_t>(layout << 4 | action));
     request.Set(PartitionRequest::Number, partition);
     request.Set(PartitionRequest::Options, options);
-    return Build(packet, ByPartition);
+    return packet.data();
 }
 
 } // namespace
