@@ -8,6 +8,8 @@
 #include <cstring>
 #include <random>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr std::size_t MiB = 1024 * 1024;
@@ -40,6 +42,9 @@ bool Flash(const std::string& path, std::size_t times = 1)
 /// One large package against as many bytes in small ones: linear time gives 1, quadratic time 8.
 void FlashIsLinear(benchmark::State& state)
 {
+    // Left alone, the heap would reuse its pages for the small packages, and fetch new ones only for the large.
+    ::mallopt(M_MMAP_THRESHOLD, MiB);
+
     sim::Processor& processor = sim::TheMachine().processor;
     processor.keepRequests = processor.flash.keepImages = false;
     const std::string large = WritePackage("/large.bin", LargeSize);

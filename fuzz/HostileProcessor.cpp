@@ -1,5 +1,5 @@
 // A hostile processor, and an attacker on the way to it, against whole operations: opening a channel, agreeing a key,
-// logging in, exchanging packets and reading a blob.
+// logging in, exchanging packets, reading a blob, flashing and downloading.
 //
 // The simulated processor does the honest work, so that an input need not get the cryptography right. The input is a
 // script of faults: each names a request by its number, and changes the response before or after its encryption.
@@ -8,7 +8,11 @@
 
 #include <redozuzo/channel/PellSecurity.h>
 #include <redozuzo/commands/Blob.hpp>
+#include <redozuzo/commands/Flash.hpp>
+#include <redozuzo/commands/Flasher.hpp>
+#include <redozuzo/commands/Repository.hpp>
 #include <redozuzo/commands/Scripting.h>
+#include <redozuzo/commands/Status.hpp>
 #include <redozuzo/foundation/crypto/PublicKeyContext.hpp>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -64,8 +68,38 @@ void GetServiceRoot(PELL::Channel& channel, Input& /*input*/)
     Zarn::BLOB::Redfish(&channel, request.data(), request.size(), response);
 }
 
+void Flash(PELL::Channel& channel, Input& /*input*/)
+{
+    static const sim::Bytes s_Package = sim::Package{.payload = sim::Bytes(3000, 'f')}.Signed();
+    processor.flash.updates.clear();
+    processor.flash.writeTime = std::chrono::seconds(9);
+
+    Zarn::SecureFlash::Flasher flasher(&channel);
+    const bool flashed = flasher.FlashImage(s_Package.data(), static_cast<int>(s_Package.size()));
+    Require(flashed == (flasher.GetErrorMessage() == nullptr) && (!flashed || flasher.WasFlashStarted()));
+
+    sim::Bytes returned(2048);
+    int length = 0;
+    Zarn::QueryDeviceFlashHandler(&channel, 1, nullptr, nullptr, 0, returned.data(), &length);
+    Require(length >= 0 && length <= std::ssize(returned));
+}
+
+void Download(PELL::Channel& channel, Input& /*input*/)
+{
+    processor.repository = {};
+    processor.repository.files["file"] = sim::Bytes(5000, 'd');
+    Zarn::GetFileFromRepo(&channel, "file", machine.disk.Path("/download").c_str());
+}
+
+void GetVersion(PELL::Channel& channel, Input& /*input*/)
+{
+    Zarn::GetFirmwareVersionString(&channel);
+    Zarn::GetPassString(&channel);
+}
+
 /// An input picks one of these. Each sets up what it needs of the processor, so that no input depends on another.
-constexpr void (*Operations[])(PELL::Channel&, Input&) = {ExchangePackets, ReadBlob, GetServiceRoot};
+constexpr void (*Operations[])(PELL::Channel&, Input&) = {ExchangePackets, ReadBlob, GetServiceRoot,
+                                                          Flash,           Download, GetVersion};
 
 // --- What the processor does ---
 
@@ -171,6 +205,9 @@ void Restore()
         Require(PellReset(s_Bystander.Handle()) == PELLERR_Success);
     if (PellIsSecuritySupported() != 1)
         Require(PellSec_NegotiateEncryption(s_Bystander.Handle()) == PELLERR_Success);
+
+    // The first generation learned is kept, so it must come from an honest reply.
+    Require(Zarn::GetGeneration(nullptr) == processor.identity.generation);
 }
 
 } // namespace

@@ -130,6 +130,12 @@ void FlashEngine::CloseSession()
     m_session.reset();
 }
 
+void FlashEngine::Restart()
+{
+    m_session.reset();
+    m_dispatchedAt.reset();
+}
+
 std::uint32_t FlashEngine::Percent() const
 {
     const Duration elapsed = m_dispatchedAt ? m_clock.Now() - *m_dispatchedAt : Duration();

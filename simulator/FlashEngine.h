@@ -34,6 +34,9 @@ public:
     Packet Handle(const Packet& request);
     Packet HandleLegacy(const Packet& request) const;
 
+    /// Forgets the session and the handler's update, as a reboot does.
+    void Restart();
+
     bool HasSession() const { return m_session.has_value(); }
     State HandlerState() const;
 

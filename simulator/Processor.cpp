@@ -87,6 +87,7 @@ void Processor::Reboot(Duration downtime)
 {
     m_upAt = m_clock.Now() + downtime;
     sessions.CloseAll();
+    flash.Restart();
     security.Restart();
 }
 
