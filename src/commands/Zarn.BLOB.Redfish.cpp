@@ -4,6 +4,8 @@
 #include "foundation/Trace.h"
 #include "foundation/Wire.h"
 
+#include <new>
+
 namespace Zarn::BLOB {
 namespace {
 
@@ -114,7 +116,14 @@ Result Redfish(PELL::Channel* channel, const void* request, unsigned long length
 
     response.clear();
     Carrier carrier(*channel);
-    const Result result = carrier.Carry(wire::AsBytes(request, length), response);
+    Result result = Success;
+    try {
+        result = carrier.Carry(wire::AsBytes(request, length), response);
+    } catch (const std::bad_alloc&) {
+        // A large response is what memory runs out on. Its blob, and the request's, may hold a login.
+        carrier.DeleteBlobs();
+        throw;
+    }
     carrier.DeleteBlobs();
     return result;
 }

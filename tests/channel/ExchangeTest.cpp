@@ -1,6 +1,11 @@
 #include "support/ClearChannel.h"
+#include "support/HeapFaults.h"
+
+#include "foundation/Owned.h"
 
 #include <climits>
+
+#include <sys/socket.h>
 
 using namespace test;
 using sim::Packet;
@@ -51,6 +56,28 @@ TEST_F(Exchange, WorksOnADriverWithoutPoll)
     driver.hasPoll = false;
     processor.faults.OnAny().Delay(21s);
     EXPECT_EQ(Ping(), PELLERR_Success);
+}
+
+TEST_F(Exchange, AllocatesNothing)
+{
+    ASSERT_NE(AllocationsDuring([&] { Prepare(); }), 0U) << "the count misses the simulator's allocations";
+
+    // The simulated processor allocates, so a real socket takes its place, with the response already waiting.
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+    const owned::Descriptor near(ends[0]);
+    const owned::Descriptor far(ends[1]);
+    driver.socket = near.Get();
+
+    for (const std::uint32_t size : {16U, 4016U}) {
+        request.Resize(size);
+        sim::Bytes packet(size);
+        ASSERT_EQ(::write(far.Get(), request.Reply(size).bytes.data(), size), size);
+        const std::function exchange = [&] {
+            EXPECT_TRUE(PellPacketExchange(handle, request.bytes.data(), packet.data(), size) == PELLERR_Success);
+        };
+        EXPECT_EQ(AllocationsDuring(exchange), 0U) << size;
+    }
 }
 
 TEST_F(Exchange, ChecksItsArgumentsAndTheSizeField)

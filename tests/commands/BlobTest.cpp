@@ -1,4 +1,5 @@
 #include "support/ClearChannel.h"
+#include "support/HeapFaults.h"
 
 #include <redozuzo/commands/Blob.hpp>
 
@@ -248,6 +249,12 @@ TEST_F(BlobRedfish, CleansUpAfterFailuresWithoutChangingTheOutcome)
     On(Delete).Always().Refuse(1);
     EXPECT_EQ(Post(5000), blob::Success);
     EXPECT_EQ(channel.LastError(), PELLERR_Success);
+}
+
+TEST_F(BlobRedfish, LeavesNoBlobBehindWhenMemoryRunsOut)
+{
+    EXPECT_GT(FailEachAllocation([&] { Post(5000); }), 0);
+    EXPECT_THAT(processor.blobStore.blobs["volatile"], IsEmpty());
 }
 
 TEST_F(BlobRedfish, AResponseThatIsNotWholeOrComesLateIsAFailedTransaction)

@@ -13,8 +13,11 @@ namespace {
 /// Counts down to the allocation that fails; at 0 none does.
 thread_local int s_Countdown = 0;
 
+thread_local std::size_t s_Allocations = 0;
+
 void CountAllocation()
 {
+    ++s_Allocations;
     if (s_Countdown > 0 && --s_Countdown == 0)
         throw std::bad_alloc();
 }
@@ -72,6 +75,22 @@ void __wrap_ufree(void* block)
     __real_ufree(block);
 }
 
+// operator new and operator new[], by their mangled names.
+void* __real__Znwm(std::size_t size);
+void* __real__Znam(std::size_t size);
+
+void* __wrap__Znwm(std::size_t size)
+{
+    ++s_Allocations;
+    return __real__Znwm(size);
+}
+
+void* __wrap__Znam(std::size_t size)
+{
+    ++s_Allocations;
+    return __real__Znam(size);
+}
+
 } // extern "C"
 
 int test::FailEachAllocation(const std::function<void()>& action)
@@ -89,6 +108,13 @@ int test::FailEachAllocation(const std::function<void()>& action)
             return failures;
         }
     }
+}
+
+std::size_t test::AllocationsDuring(const std::function<void()>& action)
+{
+    const std::size_t before = s_Allocations;
+    action();
+    return s_Allocations - before;
 }
 
 std::string test::FreedDuring(const std::function<void()>& action)

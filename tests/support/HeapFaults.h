@@ -1,5 +1,5 @@
 // Running out of memory on purpose, and looking at what is freed. The test programs are linked so that the library's
-// calls to umalloc and its kin pass through here; operator new and OpenSSL's allocations do not.
+// calls to umalloc and its kin pass through here. Those to operator new are only counted; OpenSSL's are not seen.
 #pragma once
 
 #include <functional>
@@ -11,6 +11,9 @@ namespace test {
 /// until a run needs no more. The action may let std::bad_alloc escape. Gives the number of runs that met a failure.
 /// Leaks show in the asan build.
 int FailEachAllocation(const std::function<void()>& action);
+
+/// Runs the action, and gives the number of allocations that this thread made meanwhile.
+std::size_t AllocationsDuring(const std::function<void()>& action);
 
 /// Runs the action, and gives the contents of all blocks that this thread freed or outgrew meanwhile.
 std::string FreedDuring(const std::function<void()>& action);

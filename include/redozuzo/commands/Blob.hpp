@@ -128,8 +128,8 @@ REDOZUZO_API Result List(PELL::Channel* channel, const char* nameSpace, vqstl::v
 REDOZUZO_API void GetRandomName(char* name);
 
 /// Carries an HTTP request text to the Redfish service and gives back the response text; after a failure `response`
-/// is empty. Texts too large for a packet travel in temporary blobs, whose deletion changes neither the result nor
-/// the channel's last error.
+/// is empty, unless the arguments were refused. Texts too large for a packet travel in temporary blobs, whose
+/// deletion changes neither the result nor the channel's last error.
 REDOZUZO_API Result Redfish(PELL::Channel* channel, const void* request, unsigned long length,
                             vqstl::vector<unsigned char>& response);
 
