@@ -2,9 +2,9 @@
 
 #include <redozuzo/hostapp/Accounts.hpp>
 
-#include "foundation/JsonMembers.h"
 #include "foundation/Secret.h"
 #include "foundation/Trace.h"
+#include "hostapp/AccountReplies.h"
 #include "hostapp/AccountSteps.h"
 #include "redfish/Status.h"
 
@@ -45,15 +45,6 @@ VQSRV_RC LogIn(const Operation& op, const CStrA& hostAppId, const CStrA* hostApp
     return op.End();
 }
 
-void AddAccount(const vqsrv::JSValue& member, AppAccountMap& accounts)
-{
-    const auto accountId = json::StringMember(&member, "Id");
-    const auto hostAppId = json::StringMember(&member, "HostAppId");
-    const auto hostAppName = json::StringMember(&member, "HostAppName");
-    if (accountId && hostAppId && hostAppName)
-        accounts[CStrA(*accountId)] = {CStrA(*hostAppId), CStrA(*hostAppName)};
-}
-
 VQSRV_RC ListAccounts(const Operation& op, const CStrA& hostAppId, redfish::Client& client, AppAccountMap& accounts)
 {
     const CStrA path = APP_ACCOUNTS_ZARN_PATH + "?$expand=.";
@@ -66,16 +57,8 @@ VQSRV_RC ListAccounts(const Operation& op, const CStrA& hostAppId, redfish::Clie
     }
     if (const VQSRV_RC rc = IsValidRedfishResponse(hostAppId, response); rc != VQSRV_RC_Success)
         return op.Fail("IsValidRedfishResponse failed", rc);
-
-    vqsrv::JSDocument collection;
-    if (!response.GetJSON(collection))
-        return op.Fail("GetJSON failed, Invalid JSON", VQSRV_RC_InvalidDataFormat);
-    const vqsrv::JSValue* const members = json::ArrayMember(&collection, "Members");
-    if (members == nullptr)
-        return op.Fail("\"Members\" not found or is not an array in the response.", VQSRV_RC_InvalidData);
-    for (const vqsrv::JSValue& member : members->GetArray())
-        AddAccount(member, accounts);
-    return op.End();
+    const VQSRV_RC rc = ReadAccounts(op, response, accounts);
+    return rc == VQSRV_RC_Success ? op.End() : rc;
 }
 
 } // namespace

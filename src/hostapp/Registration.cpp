@@ -2,10 +2,10 @@
 
 #include <redozuzo/hostapp/Accounts.hpp>
 
-#include "foundation/JsonMembers.h"
 #include "foundation/JsonWriter.h"
 #include "foundation/Secret.h"
 #include "foundation/Trace.h"
+#include "hostapp/AccountReplies.h"
 #include "hostapp/AccountSteps.h"
 
 #include <redozuzo/vnic/TokenStore.hpp>
@@ -14,8 +14,6 @@ namespace Zarn::VNIC {
 namespace {
 
 using vqstl::CStrA;
-
-constexpr std::size_t TokenLength = 32;
 
 /// The application that is to get a token, and the user who vouches for it.
 struct Applicant {
@@ -72,41 +70,6 @@ VQSRV_RC Register(const Operation& op, const Applicant& app)
     if (const VQSRV_RC rc = SaveAppToken(app.id, token, app.salt); rc != VQSRV_RC_Success)
         return op.Fail("SaveAppToken Failed", rc);
     return op.End();
-}
-
-/// The reply does not say which argument is the token: it is the last text of a token's length.
-void TakeTokenArguments(const Operation& op, const vqsrv::JSValue& message, CStrA& token)
-{
-    const vqsrv::JSValue* const arguments = json::ArrayMember(&message, MESSAGE_ARGS);
-    if (arguments == nullptr)
-        return;
-    for (const vqsrv::JSValue& argument : arguments->GetArray()) {
-        if (!argument.IsString() || argument.GetStringLength() != TokenLength)
-            continue;
-        token._assign(argument.GetString(), TokenLength);
-        SecureZeroMemory(const_cast<char*>(argument.GetString()), TokenLength); // the document's own copy
-        op.Info("Successfully received reactivated AppToken from Zarn ****************************%s",
-                token.c_str() + TokenLength - ShortKeyLength);
-    }
-}
-
-VQSRV_RC ReadRecreatedToken(const Operation& op, const redfish::Response& response, CStrA& token)
-{
-    vqsrv::JSDocument reply;
-    if (!response.GetJSON(reply))
-        return op.Fail("VNIC::ReactivateAppToken GetJSON failed, Invalid JSON", VQSRV_RC_InvalidDataFormat);
-    const vqsrv::JSValue* const outcome = json::ObjectMember(&reply, sERROR);
-    if (outcome == nullptr)
-        return op.Fail("\"error\" not found in the response.", VQSRV_RC_InvalidData);
-    const vqsrv::JSValue* const messages = json::ArrayMember(outcome, EXTENDEDINFO);
-    if (messages == nullptr)
-        return op.Fail("\"Message.ExtendedInfo\" not found in the response.", VQSRV_RC_InvalidData);
-
-    for (const vqsrv::JSValue& message : messages->GetArray())
-        TakeTokenArguments(op, message, token);
-    if (token.empty())
-        return op.Fail("Reactivated AppToken not found in Zarn Reponse", VQSRV_RC_NotFound);
-    return VQSRV_RC_Success;
 }
 
 VQSRV_RC RecreateAccount(const Operation& op, const Applicant& app, redfish::Client& client, const CStrA& accountId,
