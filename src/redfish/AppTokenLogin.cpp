@@ -7,6 +7,7 @@
 #include "foundation/Text.h"
 #include "foundation/Trace.h"
 #include "foundation/Wire.h"
+#include "redfish/HttpText.h"
 #include "redfish/Status.h"
 #include "vnic/Operation.h"
 #include "vnic/tokenstore/TPMRequestHandler.h"
@@ -142,7 +143,7 @@ private:
     /// Not a copy, which would have to be wiped.
     std::string_view SessionToken() const
     {
-        const auto* const header = m_response.headers.find_next(m_response.headers.begin(), "X-Auth-Token");
+        const auto* const header = m_response.headers.find_next(m_response.headers.begin(), http::TokenHeader);
         return header != m_response.headers.end() ? header->second.view() : std::string_view();
     }
 

@@ -6,6 +6,7 @@
 #include "foundation/Secret.h"
 #include "foundation/Text.h"
 #include "foundation/Trace.h"
+#include "foundation/credentials/Record.h"
 #include "redfish/LocalTransport.h"
 #include "redfish/NetworkTransport.h"
 
@@ -137,10 +138,7 @@ VQSRV_RC Client::Login(const char* userName, const char* password)
 
     VQ_LOG(Detail, "redfish::Client::Login: UserName = %s\n", text::OrEmpty(userName));
     VQ_LOG(Detail, "redfish::Client::Login: Password = (hidden)\n");
-    VQSRV_CREDENTIALS credentials;
-    credentials.CredentialType = PELL_CredentialType_UserAndPassword;
-    credentials.pszUserName = userName;
-    credentials.pszPassword = password;
+    const VQSRV_CREDENTIALS credentials = record::UserAndPassword(userName, password);
     return Login(&credentials);
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/Secret.h"
 #include "foundation/Text.h"
 #include "foundation/Trace.h"
+#include "foundation/credentials/Record.h"
 #include "redfish/HttpText.h"
 #include "redfish/ResponseReader.h"
 
@@ -67,15 +68,13 @@ VQSRV_RC AddBasicAuthorization(const VQSRV_CREDENTIALS& credentials, HttpHeaders
     return VQSRV_RC_Success;
 }
 
+/// Takes a loaded record, whose token is known to fit its field.
 VQSRV_RC AddAuthorization(const VQSRV_CREDENTIALS& credentials, HttpHeaders& headers)
 {
     if (credentials.CredentialType == PELL_CredentialType_ObscuredUserAndPassword)
         return AddBasicAuthorization(credentials, headers);
-    if (credentials.CredentialType == PELL_CredentialType_SessionToken) {
-        if (credentials.cchToken > VQSRV_MaxTokenLength)
-            return VQSRV_RC_InvalidParameter;
-        headers.append("X-Auth-Token", {credentials.szToken, credentials.cchToken});
-    }
+    if (credentials.CredentialType == PELL_CredentialType_SessionToken)
+        headers.append(http::TokenHeader, {credentials.szToken, credentials.cchToken});
     return VQSRV_RC_Success;
 }
 
@@ -129,10 +128,7 @@ VQSRV_RC HttpClientImplCommon::UseUserInformation(const URL& url)
 {
     if (url.user.empty())
         return VQSRV_RC_Success;
-    VQSRV_CREDENTIALS credentials;
-    credentials.CredentialType = PELL_CredentialType_UserAndPassword;
-    credentials.pszUserName = url.user.c_str();
-    credentials.pszPassword = url.password.c_str();
+    const VQSRV_CREDENTIALS credentials = record::UserAndPassword(url.user.c_str(), url.password.c_str());
     return UseCredentials(&credentials);
 }
 

@@ -17,6 +17,8 @@ inline constexpr std::int32_t SecurePort = 443;
 
 inline constexpr std::string_view LineEnd = "\r\n";
 
+inline constexpr std::string_view TokenHeader = "X-Auth-Token";
+
 // The values of the headers that every request carries.
 inline constexpr std::string_view AnyMediaType = "*/*";
 inline constexpr std::string_view IdentityEncoding = "identity";

@@ -5,6 +5,7 @@
 #include "foundation/Secret.h"
 #include "foundation/Text.h"
 #include "foundation/Trace.h"
+#include "redfish/HttpText.h"
 #include "redfish/Location.h"
 
 #include <redozuzo/redfish/Client.hpp>
@@ -13,11 +14,6 @@
 using vqstl::CStrA;
 
 namespace redfish {
-namespace {
-
-constexpr std::string_view TokenHeader = "X-Auth-Token";
-
-} // namespace
 
 VQSRV_RC Transport::UseCredentials(const VQSRV_CREDENTIALS* given)
 {
@@ -98,7 +94,7 @@ void Transport::ExtractSessionInfoFromLoginResponse(const Response& response)
         return;
     if (const CStrA location = response.headers.GetHeader("Location"); !location.empty())
         m_client.sessionLocation = CStrA(http::PathOfAbsoluteLocation(location).value_or(location));
-    if (CStrA token = response.headers.GetHeader(TokenHeader); !token.empty()) {
+    if (CStrA token = response.headers.GetHeader(http::TokenHeader); !token.empty()) {
         m_client.sessionAuthToken.swap(token);
         secret::Wipe(token);
     }
@@ -107,7 +103,7 @@ void Transport::ExtractSessionInfoFromLoginResponse(const Response& response)
 void Transport::AddSessionToken(Request& request) const
 {
     if (!m_client.sessionAuthToken.empty())
-        request.headers.AddHeader(TokenHeader, m_client.sessionAuthToken, true);
+        request.headers.AddHeader(http::TokenHeader, m_client.sessionAuthToken, true);
 }
 
 VQSRV_RC Transport::Logout()

@@ -43,7 +43,8 @@ public:
 
     /// Records where requests go, without any traffic, and closes a connection to another server. The host may be an
     /// IPv6 address, and a user in the URL becomes the credentials. Gives VQSRV_RC_InvalidServerName without a host,
-    /// and VQSRV_RC_InvalidDataFormat for a scheme other than http and https, which is the default.
+    /// and VQSRV_RC_InvalidDataFormat for a scheme other than http and https, which is the default. Credentials and
+    /// request headers stay until they are replaced, and so go to the new server too.
     VQSRV_RC Connect(const URL* url) { return lastResult = m_impl->Connect(url); }
 
     /// Closes the connection; the next request opens a new one.

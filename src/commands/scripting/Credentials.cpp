@@ -1,6 +1,7 @@
 #include <redozuzo/commands/Scripting.h>
 
 #include "foundation/CredentialText.h"
+#include "foundation/credentials/Record.h"
 
 #include <redozuzo/channel/PellSecurity.h>
 
@@ -24,10 +25,7 @@ void Convert(char* (*convert)(const char*), const char* text, char* out)
 
 PELLERR initiate_credentials(const char* user, const char* password)
 {
-    VQSRV_CREDENTIALS credentials;
-    credentials.CredentialType = PELL_CredentialType_UserAndPassword;
-    credentials.pszUserName = user;
-    credentials.pszPassword = password;
+    const VQSRV_CREDENTIALS credentials = record::UserAndPassword(user, password);
     return PellUseCredentials(&credentials);
 }
 

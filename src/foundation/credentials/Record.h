@@ -14,6 +14,16 @@ constexpr bool IsUserAndPassword(std::uint32_t type)
     return type == PELL_CredentialType_UserAndPassword || type == PELL_CredentialType_ObscuredUserAndPassword;
 }
 
+/// A record that borrows a plain user name and password.
+inline VQSRV_CREDENTIALS UserAndPassword(const char* user, const char* password)
+{
+    VQSRV_CREDENTIALS credentials;
+    credentials.CredentialType = PELL_CredentialType_UserAndPassword;
+    credentials.pszUserName = user;
+    credentials.pszPassword = password;
+    return credentials;
+}
+
 /// A scrambled copy of the record's user name or password. An empty plain text has none.
 secret::CredentialText Scrambled(const VQSRV_CREDENTIALS& credentials, const char* member);
 
