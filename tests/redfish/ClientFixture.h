@@ -6,6 +6,8 @@
 
 #include <redozuzo/redfish/Client.hpp>
 
+#include <optional>
+
 namespace test {
 
 inline sim::RedfishService& service = processor.redfish;
@@ -55,5 +57,30 @@ inline VQSRV_RC LogIn(redfish::Client& client, const sim::Certificate& certifica
     credentials.cbPrivateKeyData = key.size();
     return client.Login(&credentials);
 }
+
+enum class Way { SecuredChannel, PlainChannel, Https };
+
+inline std::string NameOf(const testing::TestParamInfo<Way>& info)
+{
+    return std::array{"SecuredChannel", "PlainChannel", "Https"}.at(static_cast<std::size_t>(info.param));
+}
+
+/// A client whose requests travel the given way.
+class RedfishClient : public testing::TestWithParam<Way> {
+protected:
+    RedfishClient()
+    {
+        if (GetParam() == Way::PlainChannel)
+            processor.identity = {.type = 4, .generation = 4};
+        if (GetParam() == Way::Https)
+            serverName = server.emplace().Url();
+        client.SetServerName(serverName.c_str());
+    }
+
+    std::optional<sim::HttpsServer> server;
+    std::string serverName = "pell:";
+    redfish::Client client;
+    redfish::Response response;
+};
 
 } // namespace test

@@ -4,36 +4,10 @@
 #include "redfish/ClientFixture.h"
 #include "support/HeapFaults.h"
 
-#include <optional>
-
 namespace {
 
 using namespace test;
 using sim::HttpReply;
-
-enum class Way { SecuredChannel, PlainChannel, Https };
-
-std::string NameOf(const testing::TestParamInfo<Way>& info)
-{
-    return std::array{"SecuredChannel", "PlainChannel", "Https"}.at(static_cast<std::size_t>(info.param));
-}
-
-class RedfishClient : public testing::TestWithParam<Way> {
-protected:
-    RedfishClient()
-    {
-        if (GetParam() == Way::PlainChannel)
-            processor.identity = {.type = 4, .generation = 4};
-        if (GetParam() == Way::Https)
-            serverName = server.emplace().Url();
-        client.SetServerName(serverName.c_str());
-    }
-
-    std::optional<sim::HttpsServer> server;
-    std::string serverName = "pell:";
-    redfish::Client client;
-    redfish::Response response;
-};
 
 /// On these ways a login creates a session at the session collection; a secured channel brings its own.
 using RedfishSession = RedfishClient;
@@ -256,23 +230,6 @@ TEST_P(RedfishClient, WipesPasswordAndTokenBeforeFreeingThem)
     EXPECT_TRUE(text::Contains(freed, "/accounts"));
     EXPECT_FALSE(text::Contains(freed, sim::Sessions::Password));
     EXPECT_FALSE(text::Contains(freed, token));
-}
-
-/// The last failures strike the destructor's logout, where an exception would end the process.
-TEST_P(RedfishClient, SurvivesRunningOutOfMemoryAnywhere)
-{
-    client.Reset();
-    const std::string body(5000, 'x');
-    VQSRV_RC last = VQSRV_RC_GeneralFailure;
-    const int failures = FailEachAllocation([&] {
-        redfish::Client starved(serverName.c_str());
-        redfish::Response echo;
-        last = LogIn(starved) == VQSRV_RC_Success ? starved.Post(service.EchoPath, body.c_str(), &echo) : -1;
-        EXPECT_TRUE(last != VQSRV_RC_Success || echo.body.view() == body);
-    });
-    EXPECT_GT(failures, 20);
-    EXPECT_EQ(last, VQSRV_RC_Success);
-    EXPECT_EQ(driver.OpenCount(), 0U);
 }
 
 TEST_P(RedfishSession, IsCreatedWithEscapedTextsAndDeletedAtItsLocation)

@@ -65,7 +65,7 @@ void* __wrap_urealloc(void* block, std::size_t size)
 {
     CountAllocation();
     Collect(block);
-    const std::size_t kept = ::malloc_usable_size(block);
+    const std::size_t kept = block != nullptr ? ::malloc_usable_size(block) : 0;
     return Blank(__real_urealloc(block, size), kept);
 }
 
