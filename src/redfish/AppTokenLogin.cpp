@@ -71,7 +71,7 @@ private:
         if (rc != VQSRV_RC_Success && m_response.status != http::Forbidden &&
             text::Contains(m_response.body, ComputedMark)) {
             VQ_LOG(Info, "Redfish::Client::Login try to create session using seed app token and without the "
-                         "'ComputedAT' property");
+                         "'ComputedAT' property\n");
             rc = Send(m_stored);
         }
         return m_response.status == http::Forbidden ? VQSRV_RC_InactiveAppAccount : rc;
@@ -119,7 +119,7 @@ private:
     {
         if (const VQSRV_RC rc = TPMRequestHandler().SaveAppToken(m_id, m_computed, m_salt); rc != VQSRV_RC_Success)
             return m_op.Fail("SaveAppToken Failed for recreated app account", rc);
-        VQ_LOG(Info, "Redfish::Client::Login new appToken saved successfully");
+        VQ_LOG(Info, "Redfish::Client::Login new appToken saved successfully\n");
         return VQSRV_RC_Success;
     }
 

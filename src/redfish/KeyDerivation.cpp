@@ -49,12 +49,12 @@ bool IsOneOf(std::string_view name, std::span<const char* const> names)
 bool IsSupported(const Derivation& derivation)
 {
     if (!IsOneOf(derivation.mode, Modes)) {
-        VQ_LOG(Error, "Unsupported KBKDF mode: %s. Supported modes: %s, %s, %s.", derivation.mode, Modes[0], Modes[1],
+        VQ_LOG(Error, "Unsupported KBKDF mode: %s. Supported modes: %s, %s, %s.\n", derivation.mode, Modes[0], Modes[1],
                Modes[2]);
         return false;
     }
     if (!IsOneOf(derivation.mac, Macs)) {
-        VQ_LOG(Error, "Unsupported MAC algorithm: %s. Supported MACs: %s, %s, %s, %s.", derivation.mac, Macs[0],
+        VQ_LOG(Error, "Unsupported MAC algorithm: %s. Supported MACs: %s, %s, %s, %s.\n", derivation.mac, Macs[0],
                Macs[1], Macs[2], Macs[3]);
         return false;
     }
@@ -86,7 +86,7 @@ std::array<OSSL_PARAM, 8> Parameters(const Derivation& derivation)
 
 bool Failed(const char* message)
 {
-    VQ_LOG(Error, "%s", message);
+    VQ_LOG(Error, "%s\n", message);
     return false;
 }
 
@@ -100,12 +100,12 @@ bool Derive(const Derivation& derivation, std::span<std::uint8_t> out)
         return Failed("Failed to create KDF context.");
 
     if (EVP_KDF_derive(context.get(), out.data(), out.size(), Parameters(derivation).data()) <= 0) {
-        VQ_LOG(Error, "EVP_KDF_derive failed with mode=%s, mac=%s, digest=%s", derivation.mode, derivation.mac,
+        VQ_LOG(Error, "EVP_KDF_derive failed with mode=%s, mac=%s, digest=%s\n", derivation.mode, derivation.mac,
                derivation.digest);
         return false;
     }
-    VQ_LOG(Error, "KBKDF derivation successful with mode = %s, mac = %s, digest = %s", derivation.mode, derivation.mac,
-           derivation.digest);
+    VQ_LOG(Error, "KBKDF derivation successful with mode = %s, mac = %s, digest = %s\n", derivation.mode,
+           derivation.mac, derivation.digest);
     return true;
 }
 
@@ -155,7 +155,7 @@ VQSRV_RC Client::KeyBasedKeyDeriveGeneric(const std::uint8_t* key, std::size_t k
                                           std::size_t outLength, const char* digest, const char* mode, const char* mac)
 {
     if (key == nullptr || out == nullptr || outLength == 0 || digest == nullptr || mode == nullptr || mac == nullptr) {
-        VQ_LOG(Error, "Invalid input parameters - key, out, alg, mode, or mac is NULL.");
+        VQ_LOG(Error, "Invalid input parameters - key, out, alg, mode, or mac is NULL.\n");
         return Finish(VQSRV_RC_InvalidParameter);
     }
 
@@ -182,7 +182,7 @@ VQSRV_RC Client::KeyBasedKeyDeriveAppToken(const std::uint8_t* token, std::size_
     const secret::WipeAtExit wipeDerived(derived);
 
     if (label == nullptr || context == nullptr || !ParseToken(wire::AsText(OrEmpty(token, tokenLength)), key)) {
-        VQ_LOG(Error, "Invalid parameters %s.", vqstl::CStrA(wire::AsText(OrEmpty(label, labelLength))).c_str());
+        VQ_LOG(Error, "Invalid parameters %s.\n", vqstl::CStrA(wire::AsText(OrEmpty(label, labelLength))).c_str());
         return Finish(VQSRV_RC_InvalidParameter);
     }
     if (!MakeIv(key, iv))
@@ -191,7 +191,7 @@ VQSRV_RC Client::KeyBasedKeyDeriveAppToken(const std::uint8_t* token, std::size_
             KeyBasedKeyDeriveGeneric(key.data(), key.size(), label, labelLength, context, contextLength, iv.data(),
                                      iv.size(), derived.data(), derived.size(), "SHA384", "feedback", "HMAC");
         rc != VQSRV_RC_Success) {
-        VQ_LOG(Error, "KeyBasedKeyDeriveGeneric failed.");
+        VQ_LOG(Error, "KeyBasedKeyDeriveGeneric failed.\n");
         return rc;
     }
     FormatToken(derived, out);

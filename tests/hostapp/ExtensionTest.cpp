@@ -194,6 +194,28 @@ TEST_F(Extension, RunningOutOfMemoryThrowsNothingAndFakesNoSuccess)
     EXPECT_GT(failedRuns, 0);
 }
 
+TEST_F(Extension, WipesSaltPasswordAndTokensBeforeFreeingThem)
+{
+    std::set<std::string> secrets{Salt, Password};
+    const auto step = [&](int result) {
+        EXPECT_EQ(result, 0);
+        for (const auto& [id, account] : accounts)
+            secrets.insert(account.token);
+    };
+
+    // Not a reactivation, whose token passes through the JSON parser.
+    const std::string freed = test::FreedDuring([&] {
+        step(GenerateAppToken(Id, Name, Salt, User, Password));
+        step(Session(Id, Name, Salt).result);
+        step(Comparison().Run(Id, Name, Salt));
+        step(DeleteAppTokenUsingCreds(Id, User, Password));
+    });
+    EXPECT_TRUE(text::Contains(freed, Name));
+    EXPECT_THAT(secrets, SizeIs(5));
+    for (const std::string& secret : secrets)
+        EXPECT_FALSE(text::Contains(freed, secret)) << secret;
+}
+
 TEST_F(Extension, NoSecretReachesEitherLog)
 {
     const test::Log log;
@@ -220,6 +242,7 @@ TEST_F(Extension, NoSecretReachesEitherLog)
     const std::string logs = log.Text() + test::disk.Read("/TSSCPP_Log.txt");
     EXPECT_THAT(logs, HasSubstr(R"(TPMLOG VNIC::RemoveAppToken(salt) : hostAppId:"XX1c9d", InfoMessage:"End")"));
     EXPECT_THAT(logs, HasSubstr("reactivated AppToken from Zarn " + std::string(28, '*')));
+    EXPECT_THAT(logs, HasSubstr("new appToken saved successfully\n"));
     EXPECT_THAT(secrets, SizeIs(testing::Gt(12)));
     for (const std::string& secret : secrets)
         EXPECT_EQ(logs.find(secret), std::string::npos) << secret;
