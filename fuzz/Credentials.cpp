@@ -1,6 +1,7 @@
 // Credential texts, switches and the credentials file. The input is a text to decode and to encode, the contents of
 // the file "f", and a command line with one argument on each line.
 
+#include "Require.h"
 #include "foundation/CredentialText.h"
 #include "foundation/Wire.h"
 #include "simulator/Machine.h"
@@ -9,19 +10,12 @@
 #include <redozuzo/foundation/LoadedCredentials.hpp>
 #include <redozuzo/foundation/TextUtil.hpp>
 
-#include <cstdlib>
 #include <sstream>
 
 namespace {
 
 using secret::CredentialText;
 using RecordOwner = owned::Ptr<VQSRV_CREDENTIALS, FreeLoadedCredentials>;
-
-void Require(bool holds)
-{
-    if (!holds)
-        std::abort();
-}
 
 void TryTexts(const std::string& input)
 {

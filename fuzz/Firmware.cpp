@@ -1,10 +1,11 @@
 // The input is a firmware package, and also a firmware version's text.
 
+#include "Require.h"
+
 #include <redozuzo/commands/SecureImage.hpp>
 #include <redozuzo/hostapp/Components.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <span>
 #include <string>
 
@@ -13,12 +14,6 @@ namespace {
 using Bytes = std::span<const std::uint8_t>;
 using vqsrv::FwVersion;
 using Zarn::SecureFlash::Image;
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 std::size_t WordAt(const std::uint8_t* bytes)
 {

@@ -2,6 +2,7 @@
 // and the service root. The first byte chooses which of these the rest of the input stands for. In a reply, the
 // second byte chooses the status and the headers. Replies skip the network, whose handshakes would take all the time.
 
+#include "Require.h"
 #include "foundation/Wire.h"
 #include "hostapp/AccountReplies.h"
 #include "hostapp/AccountSteps.h"
@@ -13,7 +14,6 @@
 #include <redozuzo/vnic/TokenStore.hpp>
 
 #include <array>
-#include <cstdlib>
 
 namespace {
 
@@ -32,12 +32,6 @@ constexpr wire::U8 Head{1};
 constexpr wire::Tail Body{2};
 } // namespace Input
 
-void Check(bool holds)
-{
-    if (!holds)
-        std::abort();
-}
-
 /// A server that holds the application's token.
 class Server {
 public:
@@ -47,7 +41,7 @@ public:
         table.AddSystem();
         table.Install(m_disk);
         const sim::SoftwareTpm tpm;
-        Check(SaveAppToken(Id, Token, Salt) == VQSRV_RC_Success);
+        Require(SaveAppToken(Id, Token, Salt) == VQSRV_RC_Success);
         original = File();
     }
 
@@ -81,18 +75,18 @@ void TryTokenFile(const Server& server, std::string_view contents)
 {
     server.SetFile(contents);
     std::vector<vqstl::CStrA> ids;
-    Check(GetAppIdsInTPM(Id, ids) == VQSRV_RC_Success || ids.empty());
+    Require(GetAppIdsInTPM(Id, ids) == VQSRV_RC_Success || ids.empty());
     vqstl::CStrA token;
     RetrieveAppToken(Id, Salt, token);
-    Check(token.empty() || token.size() == 32);
+    Require(token.empty() || token.size() == 32);
 
     if (SaveAppToken(Id, Token, Salt) != VQSRV_RC_Success) {
-        Check(server.File() == contents);
+        Require(server.File() == contents);
         return;
     }
-    Check(RetrieveAppToken(Id, Salt, token) == VQSRV_RC_Success && token == Token);
+    Require(RetrieveAppToken(Id, Salt, token) == VQSRV_RC_Success && token == Token);
     bool exists = true;
-    Check(RemoveAppTokenTPM(Id) == VQSRV_RC_Success && AppIdExistsInTPM(Id, exists) == VQSRV_RC_Success && !exists);
+    Require(RemoveAppTokenTPM(Id) == VQSRV_RC_Success && AppIdExistsInTPM(Id, exists) == VQSRV_RC_Success && !exists);
 }
 
 redfish::Response MakeReply(wire::View input)
@@ -114,11 +108,11 @@ redfish::Response MakeReply(wire::View input)
 void TryListing(const Operation& op, const redfish::Response& reply)
 {
     AppAccountMap accounts;
-    Check(ReadAccounts(op, reply, accounts) == VQSRV_RC_Success || accounts.empty());
+    Require(ReadAccounts(op, reply, accounts) == VQSRV_RC_Success || accounts.empty());
     if (const vqstl::CStrA* const accountId = FindAccount(accounts, Id, nullptr)) {
         // The path must be a child of the collection even to a server that normalises it.
         const auto path = AccountPath(op, *accountId, "");
-        Check(!path || std::filesystem::path(path->c_str()).lexically_normal().filename() == accountId->view());
+        Require(!path || std::filesystem::path(path->c_str()).lexically_normal().filename() == accountId->view());
     }
 }
 
@@ -129,12 +123,12 @@ void TryReply(const redfish::Response& reply)
 
     vqstl::CStrA token;
     const VQSRV_RC recreated = ReadRecreatedToken(op, reply, token);
-    Check(token.size() == (recreated == VQSRV_RC_Success ? 32 : 0));
+    Require(token.size() == (recreated == VQSRV_RC_Success ? 32 : 0));
 
     using namespace Zarn::UTIL;
     ZARN_TYPE type = ZARN_Unknown;
-    Check(ReadServiceRoot(op, reply, type) == VQSRV_RC_Success || type == ZARN_Unknown);
-    Check(type <= ZARN_NewestFamily || type == ZARN_LaterGeneration);
+    Require(ReadServiceRoot(op, reply, type) == VQSRV_RC_Success || type == ZARN_Unknown);
+    Require(type <= ZARN_NewestFamily || type == ZARN_LaterGeneration);
 }
 
 /// Success means a session, and a refusal never costs the stored token.
@@ -146,8 +140,8 @@ void TryLogin(const Server& server, const redfish::Response& reply)
     client.isVnic = true;
 
     const VQSRV_RC rc = client.Login(redfish::AppId(Id), "ZarnRest", Salt);
-    Check((rc == VQSRV_RC_Success) == !client.sessionAuthToken.empty());
-    Check(reply.status < 300 || server.File() == server.original);
+    Require((rc == VQSRV_RC_Success) == !client.sessionAuthToken.empty());
+    Require(reply.status < 300 || server.File() == server.original);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // The simulated processor does the honest work, so that an input need not get the cryptography right. The input is a
 // script of faults: each names a request by its number, and changes the response before or after its encryption.
 
+#include "Require.h"
 #include "simulator/Machine.h"
 
 #include <redozuzo/channel/PellSecurity.h>
@@ -17,8 +18,6 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdlib>
-
 namespace {
 
 using Input = FuzzedDataProvider;
@@ -29,12 +28,6 @@ constexpr int LastRequest = 31;
 
 sim::Machine& machine = sim::TheMachine();
 sim::Processor& processor = machine.processor;
-
-void Require(bool holds)
-{
-    if (!holds)
-        std::abort();
-}
 
 // --- What the host does ---
 

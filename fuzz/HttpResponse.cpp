@@ -1,25 +1,19 @@
 // Plays a hostile Redfish service. The input is its response, which goes through the parsers of both transports and
 // on to the JSON reader; its Location, and the input itself, are taken for URLs.
 
+#include "Require.h"
 #include "foundation/Owned.h"
 #include "redfish/LocalMessage.h"
 
 #include <redozuzo/foundation/JSON.hpp>
 #include <redozuzo/redfish/HTTP.hpp>
 
-#include <cstdlib>
 #include <string>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 namespace {
-
-void Check(bool holds)
-{
-    if (!holds)
-        std::abort();
-}
 
 /// A loopback port that is served from the fuzzer's own thread: the kernel completes connections and holds bytes.
 class Server {
@@ -30,8 +24,8 @@ public:
         m_address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         auto* const address = reinterpret_cast<sockaddr*>(&m_address);
         socklen_t size = sizeof m_address;
-        Check(::bind(m_socket.Get(), address, size) == 0 && ::listen(m_socket.Get(), 1) == 0 &&
-              ::getsockname(m_socket.Get(), address, &size) == 0);
+        Require(::bind(m_socket.Get(), address, size) == 0 && ::listen(m_socket.Get(), 1) == 0 &&
+                ::getsockname(m_socket.Get(), address, &size) == 0);
     }
 
     vqsrv::URL Url() const { return {"http", "", "", "127.0.0.1", ntohs(m_address.sin_port), "", "", ""}; }
@@ -41,7 +35,7 @@ public:
     owned::Descriptor Answer(std::string_view answer) const
     {
         owned::Descriptor connection(::accept(m_socket.Get(), nullptr, nullptr));
-        Check(::send(connection.Get(), answer.data(), answer.size(), MSG_DONTWAIT) >= 0);
+        Require(::send(connection.Get(), answer.data(), answer.size(), MSG_DONTWAIT) >= 0);
         ::shutdown(connection.Get(), SHUT_WR);
         return connection;
     }
@@ -58,7 +52,7 @@ redfish::Response OverTheNetwork(std::string_view answer)
     const vqsrv::HttpRequest request{"GET", "/", {}, {}};
 
     vqsrv::HttpClient client;
-    Check(client.Connect(&url) == VQSRV_RC_Success && client.SendRequest(&request) == VQSRV_RC_Success);
+    Require(client.Connect(&url) == VQSRV_RC_Success && client.SendRequest(&request) == VQSRV_RC_Success);
     const owned::Descriptor connection = s_Server.Answer(answer);
     redfish::Response response;
     response.result = client.ReceiveResponse(&response);
@@ -77,19 +71,19 @@ void UseAsUrl(const char* text)
     using vqsrv::URL;
     URL url;
     if (url.Parse(text))
-        Check(url.port >= 0 && url.port <= UINT16_MAX);
-    Check(!url.GetRequestPath().empty());
+        Require(url.port >= 0 && url.port <= UINT16_MAX);
+    Require(!url.GetRequestPath().empty());
     url.Parse(url.ToString().c_str());
     vqsrv::IsNumericIPAddress(url.host.c_str());
 
     URL::Decode(text);
-    Check(URL::Decode(URL::Encode(text).c_str()) == text);
+    Require(URL::Decode(URL::Encode(text).c_str()) == text);
 }
 
 void Use(const redfish::Response& response, std::string_view answer)
 {
-    Check(response.body.size() <= answer.size());
-    Check(response.result != VQSRV_RC_Success || (response.status >= 100 && response.status <= 999));
+    Require(response.body.size() <= answer.size());
+    Require(response.result != VQSRV_RC_Success || (response.status >= 100 && response.status <= 999));
 
     vqsrv::JSDocument document;
     response.GetJSON(document);

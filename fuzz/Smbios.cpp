@@ -1,11 +1,11 @@
 // The input is the host's SMBIOS table. Every getter reads it, and so does the search for the host interface.
 
 #include "simulator/Smbios.h"
+#include "Require.h"
 #include "vnic/HostInterface.h"
 
 #include <redozuzo/foundation/SMBIOS.hpp>
 
-#include <cstdlib>
 #include <numeric>
 
 namespace {
@@ -59,12 +59,6 @@ void CallGetters(SMBIOS& table)
         Touch(table.GetCPLDName(index));
         Touch(table.GetCPLDVersion(index));
     }
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
 }
 
 /// The sanitizer knows only the bounds of the whole table, so those of a record's strings are checked here.
