@@ -9,6 +9,7 @@ from pathlib import Path
 
 from clang.cindex import CursorKind, Diagnostic, Index
 
+SOURCE = Path(__file__).parents[2]
 INCLUDE = Path(os.environ["PREFIX"]) / "include"
 LIBRARY = str(Path(os.environ["PREFIX"]) / "lib" / "libredozuzo.so")
 
@@ -115,6 +116,14 @@ class Binary(unittest.TestCase):
     def test_starts_no_thread(self):
         starters = re.compile(r"pthread_create|thrd_create|_M_start_thread")
         self.assertEqual([name for name in dynamic_symbols("--undefined-only") if starters.search(name)], [])
+
+
+class Readme(unittest.TestCase):
+    def test_its_programs_are_those_of_the_examples(self):
+        programs = re.findall(r"^```(?:c|cpp)\n(.*?)^```", (SOURCE / "README.md").read_text(), re.M | re.S)
+        examples = [path.read_text() for path in (SOURCE / "examples").glob("*.c*")]
+        self.assertTrue(programs)
+        self.assertEqual([text for text in programs if not any(text in example for example in examples)], [])
 
 
 @unittest.skipIf(Path("/vmfs/devices/char/vmkdriver").exists(), "this host may have the driver")
