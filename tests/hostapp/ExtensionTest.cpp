@@ -160,6 +160,22 @@ TEST_F(Extension, ComparisonHandsOutArraysAndNeedsTheWholeMarker)
     EXPECT_THAT(std::span(rows.inZarn, rows.count), ElementsAre(true, true));
 }
 
+TEST_F(Extension, ComparisonHandsOutAllOrNothingWhenMemoryRunsOut)
+{
+    auto& account = Enrol();
+    int failedHandOuts = 0;
+    test::FailEachAllocation([&] {
+        account.token = StoredToken();
+        Comparison rows;
+        const int result = rows.Run(Id, Name, Salt);
+        failedHandOuts += result == 2 ? 1 : 0;
+        EXPECT_EQ(rows.count, result >= 0 ? 1U : 0U);
+        for (const void* array : std::initializer_list<const void*>{rows.ids, rows.names, rows.inTPM, rows.inZarn})
+            EXPECT_EQ(array != nullptr, result == 0);
+    });
+    EXPECT_EQ(failedHandOuts, 6) << "four arrays and two texts";
+}
+
 TEST_F(Extension, SessionOutlivesTheCallAndOnlyItsTokenTellsOfSuccess)
 {
     auto& account = Enrol();

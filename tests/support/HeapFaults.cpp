@@ -87,7 +87,7 @@ void* __wrap__Znwm(std::size_t size)
 
 void* __wrap__Znam(std::size_t size)
 {
-    ++s_Allocations;
+    CountAllocation();
     return __real__Znam(size);
 }
 

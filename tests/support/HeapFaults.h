@@ -1,5 +1,6 @@
 // Running out of memory on purpose, and looking at what is freed. The test programs are linked so that the library's
-// calls to umalloc and its kin pass through here. Those to operator new are only counted; OpenSSL's are not seen.
+// calls to umalloc and its kin, and to new[], pass through here. A plain new is only counted, and OpenSSL's
+// allocations are not seen.
 #pragma once
 
 #include <functional>
