@@ -82,6 +82,8 @@ TEST_F(Settings, ChannelsTakeTheDefaultTimeoutWhenMadeOrAsked)
     EXPECT_EQ(PellSetRecvTimeout(handle, -1), PELLERR_InvalidParameter);
     EXPECT_EQ(PellGetRecvTimeout(handle, nullptr), PELLERR_InvalidParameter);
     EXPECT_EQ(PellSetDefaultRecvTimeout(5000), PELLERR_Success);
+    PellGetDefaultRecvTimeout(&value);
+    EXPECT_EQ(value, 5000U);
     PellGetRecvTimeout(handle, &value);
     EXPECT_EQ(value, 60000U);
     PellSetRecvTimeout(handle, 0);

@@ -1,9 +1,11 @@
 #include "support/Test.h"
 
+#include "foundation/Owned.h"
 #include "foundation/Wire.h"
 
 #include <redozuzo/foundation/HeapUtil.h>
 #include <redozuzo/foundation/RetCode.h>
+#include <redozuzo/foundation/Util.h>
 
 #include <climits>
 
@@ -29,6 +31,17 @@ TEST(Heap, ThrowsInsteadOfGivingNull)
     EXPECT_THROW(ucalloc(SIZE_MAX / 2, 4), std::bad_alloc);
     EXPECT_THROW(urealloc(block, SIZE_MAX / 2), std::bad_alloc);
     ufree(block);
+}
+
+TEST(CTexts, ChangeCaseInPlaceAndAreCopiedEvenWhenNull)
+{
+    char narrow[] = "aZ1\xE9";
+    wchar_t wide[] = L"aZ1";
+    EXPECT_STREQ(strlwr(narrow), "az1\xE9");
+    EXPECT_STREQ(wcsupr(wide), L"AZ1");
+    EXPECT_STREQ(wcslwr(wide), L"az1");
+    EXPECT_STREQ(owned::Heap<char>(ASCIItoTSTR(narrow)).get(), narrow);
+    EXPECT_STREQ(owned::Heap<char>(UTF8toTSTR(nullptr)).get(), "");
 }
 
 TEST(Wire, ReadsNothingBeyondItsBytes)

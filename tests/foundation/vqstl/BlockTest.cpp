@@ -59,6 +59,22 @@ TEST(Memblock, CopiesLinkedMemoryBeforeChangingIt)
     EXPECT_EQ(block.data(), nullptr);
 }
 
+TEST(Memblock, AssignmentCopiesOrMovesAndMayNameTheBlockItself)
+{
+    memblock first("abc", 3);
+    memblock second("longer than sixteen bytes", 25);
+    memblock& same = second;
+    second = first;
+    second = same;
+    first.data()[0] = 'x';
+    EXPECT_EQ(TextOf(second), "abc");
+
+    second = std::move(first);
+    second = std::move(same);
+    EXPECT_EQ(TextOf(second), "xbc");
+    EXPECT_EQ(first.data(), nullptr);
+}
+
 TEST(Vector, ZeroesNewBytesAndKeepsItsAllocation)
 {
     vqstl::vector<unsigned char> bytes;
