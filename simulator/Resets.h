@@ -25,8 +25,8 @@ public:
     /// An orderly reboot: the request that asked for it is still answered.
     void Reboot() const { m_reboot(downtime); }
 
-    Duration downtime = std::chrono::seconds(40);
-    std::vector<std::string> performed; ///< the words that were recognised, in order
+    Duration downtime = std::chrono::seconds(40); ///< how long a reboot leaves the processor silent
+    std::vector<std::string> performed;           ///< the words that were recognised, in order
     std::uint32_t hostMode = REDOZUZO_HOST_RESET_NONE;
 
 private:

@@ -1,5 +1,6 @@
 #include "channel/Transfer.h"
 
+#include "channel/Rebooting.h"
 #include "foundation/Trace.h"
 #include "platform/Host.h"
 
@@ -12,7 +13,7 @@ constexpr std::uint16_t SendLengthMask = 0x3FFF;
 constexpr int MaxWrites = 11;
 constexpr auto BusyWritePause = 50ms;
 constexpr auto BusyReadPause = 1s;
-constexpr DVXCI_TIMEOUT DeviceWait{6000, 0};
+constexpr std::chrono::milliseconds DeviceWait{6000};
 constexpr int MaxReceivesPerExchange = 3;
 
 namespace ErrorResponse {
@@ -77,13 +78,22 @@ PELLERR AcceptSecured(CHANNEL& channel, std::span<std::uint8_t> buffer, std::siz
     return PELLERR_Success;
 }
 
+/// One device wait, unless the thread must give up sooner.
+DVXCI_TIMEOUT NextDeviceWait()
+{
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(ShortWaits::Bound(DeviceWait));
+    return {static_cast<std::uint32_t>(wait.count()), 0};
+}
+
 PELLERR ReadWithin(CHANNEL& channel, std::span<std::uint8_t> buffer, std::chrono::seconds limit, std::size_t& count)
 {
-    const auto deadline = host::Now() + limit;
+    const auto window = ShortWaits::Bound(limit);
+    const auto deadline = host::Now() + window;
     for (;;) {
         std::uint32_t deviceStatus = DvxCiSuccess;
-        count = DvxCiRecv(channel.hChannel, buffer.data(), buffer.size(), &deviceStatus,
-                          limit != 0s ? &DeviceWait : nullptr);
+        const DVXCI_TIMEOUT wait = NextDeviceWait();
+        count =
+            DvxCiRecv(channel.hChannel, buffer.data(), buffer.size(), &deviceStatus, window != 0s ? &wait : nullptr);
         const PELLERR status = CiStatusToSystemErrorCode(channel, deviceStatus);
         if (status == PELLERR_Busy)
             host::Sleep(BusyReadPause);

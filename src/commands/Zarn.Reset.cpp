@@ -1,5 +1,6 @@
 #include <redozuzo/commands/Reset.hpp>
 
+#include "channel/Rebooting.h"
 #include "commands/OwnChannel.h"
 #include "foundation/Text.h"
 #include "foundation/Trace.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 using namespace std::chrono_literals;
 
@@ -21,6 +23,10 @@ constexpr int ShortestRebootSeconds = 60;
 
 constexpr auto PauseBetweenSteps = 1s;
 constexpr auto PauseBetweenPings = 3s;
+
+/// A processor that is still starting ignores what it is sent, so a step that waits longer only loses time that the
+/// next try could use.
+constexpr auto PatienceForAnAnswer = 6s;
 
 enum class Step : std::size_t { Create, Reset, Ping1, Ping2, Ping3, Alive };
 constexpr std::array StepNames{"Create", "Reset", "Ping1", "Ping2", "Ping3"};
@@ -47,10 +53,18 @@ Step Take(Step step, PELL::Channel& channel)
     }
 }
 
+/// Whether the word, as far as it is sent, reboots the processor. The channel's session goes down with it.
+bool IsRebootWord(const char* word)
+{
+    constexpr std::size_t sent = sizeof OXBY::CMD::Reset::Magic_Reboot - 1;
+    return std::string_view(text::OrEmpty(word)).substr(0, sent) == OXBY::CMD::Reset::Magic_Reboot;
+}
+
 bool AwaitThreePings(PELL::Channel& channel, std::chrono::seconds limit)
 {
     VQ_LOG(Detail, "Zarn::VerifyFirmwareIsAlive: Checking management processor\n");
     const auto start = host::Now();
+    const PELL::ShortWaits waits(PatienceForAnAnswer, start + limit);
     for (Step step = channel.Handle() != nullptr ? Step::Reset : Step::Create; step != Step::Alive;) {
         if (host::Now() - start >= limit) {
             VQ_LOG(Error, "Zarn::VerifyFirmwareIsAlive: The management processor did not come back\n");
@@ -70,8 +84,11 @@ bool Reset(PELL::Channel* channel, const char* word)
     return WithChannel(channel, [word](PELL::Channel& open) {
         VQ_LOG(Detail, "Zarn::Reset: Type = \"%s\"\n", text::OrEmpty(word));
         OXBY::CMD::Reset command(&open, word);
-        if (command.ExecuteCommand())
+        if (command.ExecuteCommand()) {
+            if (IsRebootWord(word))
+                PELL::MarkForReset(open.Handle());
             return true;
+        }
         ReportFailure("Zarn::Reset", command);
         return false;
     });
@@ -90,6 +107,8 @@ bool WaitForRebootToComplete(PELL::Channel* channel, int seconds)
     if (channel == nullptr)
         return false;
     VQ_LOG(Detail, "Zarn::WaitForRebootToComplete: Waiting for Zarn to come back\n");
+    // The session went down with the processor: a logout would wait in vain for its answer.
+    PELL::MarkForReset(channel->Handle());
     channel->Close();
     host::Sleep(std::chrono::seconds(QuietSeconds));
     return VerifyFirmwareIsAlive(channel, std::max(seconds, ShortestRebootSeconds) - QuietSeconds);

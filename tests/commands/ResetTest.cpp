@@ -1,6 +1,9 @@
 #include "support/ReadyChannel.h"
 
 #include <redozuzo/commands/Reset.hpp>
+#include <redozuzo/commands/Scripting.h>
+
+#include <optional>
 
 namespace {
 
@@ -90,6 +93,72 @@ TEST(Reset, TheWaitEndsOnlyWithItsTimeLimit)
         EXPECT_EQ(std::chrono::floor<std::chrono::seconds>(time), ClosingANode + allowed);
     }
     EXPECT_EQ(channel.LastError(), PELLERR_AccessDenied);
+}
+
+/// A reboot over a clear channel, or over a secured one with a session.
+class RebootWait : public testing::TestWithParam<bool> {
+protected:
+    RebootWait()
+    {
+        if (GetParam())
+            initiate_credentials(sim::Sessions::User, sim::Sessions::Password);
+        else
+            processor.identity.generation = 4;
+    }
+
+    /// Lets a processor that is still down come back.
+    static void AwaitProcessor()
+    {
+        while (processor.IsDown())
+            machine.clock.Advance(1s);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, RebootWait, testing::Bool(),
+                         [](const auto& each) { return each.param ? "Secured" : "Clear"; });
+
+/// A processor that never comes back is given up at the limit, give or take the pauses of the last step.
+TEST_P(RebootWait, EndsSoonAfterTheProcessorIsBackOrAtItsLimit)
+{
+    const struct {
+        sim::Duration silence;
+        bool back;
+        sim::Duration least;
+        sim::Duration most;
+    } cases[] = {{30s, true, 45s, 60s}, {70s, true, 70s, 100s}, {24h, false, 180s, 183s}};
+    for (const auto& each : cases) {
+        processor.resets.downtime = each.silence;
+        for (const bool own : {false, true}) {
+            std::optional<ReadyChannel> channel;
+            if (!own)
+                channel.emplace();
+            const auto time = Timed([&] { EXPECT_EQ(Zarn::Reboot(own ? nullptr : &*channel, true), each.back); });
+            const sim::Duration ownClose = own ? ClosingANode : 0s;
+            EXPECT_THAT(time, testing::AllOf(testing::Ge(each.least), testing::Lt(each.most + ownClose)))
+                << each.silence.count() << (own ? " on its own channel" : " on the caller's");
+            if (channel && each.back) {
+                EXPECT_EQ(PellPing(channel->Handle()), PELLERR_Success);
+            }
+            EXPECT_LT(Timed([&] { channel.reset(); }), 2s);
+            AwaitProcessor();
+        }
+    }
+    EXPECT_EQ(driver.OpenCount(), 0U);
+}
+
+TEST_P(RebootWait, WithoutWaitingSendsNothingMore)
+{
+    processor.resets.downtime = 24h;
+    EXPECT_LT(Timed([] { EXPECT_TRUE(Zarn::Reboot(nullptr, false)); }), 3s);
+    AwaitProcessor();
+    EXPECT_LT(Timed([] { EXPECT_TRUE(Zarn::Reset(nullptr, Reset::Magic_Reboot)); }), 3s);
+    AwaitProcessor();
+
+    std::optional<ReadyChannel> channel(std::in_place);
+    EXPECT_TRUE(Zarn::Reboot(&*channel, false));
+    const int writes = driver.writes;
+    EXPECT_LT(Timed([&] { channel.reset(); }), 2s);
+    EXPECT_EQ(driver.writes, writes);
 }
 
 TEST(Reset, TheHostResetModeIsStoredOnlyFromAWholeResponse)

@@ -1,5 +1,6 @@
 #include "support/Flash.h"
 
+#include <redozuzo/commands/Scripting.h>
 #include <redozuzo/commands/Status.hpp>
 #include <redozuzo/hostapp/Components.h>
 
@@ -74,6 +75,17 @@ TEST(Components, WaitsForTheRebootThatAPackageCauses)
     processor.resets.downtime = 24h;
     EXPECT_EQ(uploadComponent(nullptr, "package", "name", 0), 0);
     EXPECT_TRUE(processor.IsDown());
+}
+
+TEST(Components, WaitsNoLongerForTheRebootWithASession)
+{
+    initiate_credentials(sim::Sessions::User, sim::Sessions::Password);
+    Store("/package", sim::Package{.flags = sim::Package::Reboots}.Signed());
+    const auto upload = [] { EXPECT_EQ(uploadComponent(nullptr, "package", "name", 0), 0); };
+
+    EXPECT_THAT(Timed(upload), testing::AllOf(testing::Ge(30s + 45s + 10s), testing::Lt(90s)));
+    processor.resets.downtime = 24h;
+    EXPECT_THAT(Timed(upload), testing::AllOf(testing::Ge(30s + 180s), testing::Lt(30s + 185s)));
 }
 
 TEST(Components, RefusesWhatItCannotLoad)

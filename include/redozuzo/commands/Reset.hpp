@@ -47,18 +47,20 @@ namespace Zarn {
 /// How long a reboot may take.
 inline constexpr int RebootSeconds = 180;
 
-/// Sends one of the words of OXBY::CMD::Reset.
+/// Sends one of the words of OXBY::CMD::Reset. Once the processor has accepted Magic_Reboot, the channel is marked for
+/// reset, since its session is gone: closing it sends nothing.
 REDOZUZO_API bool Reset(PELL::Channel* channel, const char* word);
 
 /// With `wait`, the result is that of WaitForRebootToComplete with RebootSeconds.
 REDOZUZO_API bool Reboot(PELL::Channel* channel, bool wait);
 
-/// Closes the channel, sleeps 45 seconds and gives VerifyFirmwareIsAlive the rest of `seconds`, but at least 15. A
-/// null channel gives false.
+/// Closes the channel without logging out, sleeps 45 seconds and gives VerifyFirmwareIsAlive the rest of `seconds`,
+/// but at least 15. A null channel gives false.
 REDOZUZO_API bool WaitForRebootToComplete(PELL::Channel* channel, int seconds);
 
 /// Creates or resets the channel until three pings in a row are answered, which takes ten seconds at best, and leaves
-/// it open. False only when the time is up. That is looked at between steps, and an unanswered ping takes 180 seconds.
+/// it open. False only when the time is up, which is looked at between steps. No step waits longer than a few seconds
+/// for an answer, nor past the limit, so it returns within `seconds` and the pauses of one step.
 REDOZUZO_API bool VerifyFirmwareIsAlive(PELL::Channel* channel, int seconds);
 
 /// On success, stores the mode now in force in `newMode` unless that is null.

@@ -1,0 +1,33 @@
+// What the channel offers the code that reboots the processor and waits for it to come back.
+#pragma once
+
+#include <redozuzo/channel/PellAPI.h>
+
+#include <chrono>
+
+namespace PELL {
+
+/// Tells a channel that the processor has dropped its session and keys, as a reboot does. The channel is marked for
+/// reset: its next use prepares it anew, and closing it sends no logout. A handle that is no channel's is ignored.
+void MarkForReset(HCHANNEL channel) noexcept;
+
+/// While it lives, no receive on this thread waits longer than `each`, nor past `deadline`: not on any channel, and
+/// not in a channel's preparation either, with its status query, key agreement and login. For a caller that asks
+/// again rather than wait out an exchange, and keeps a time limit of its own. One at a time on a thread.
+class ShortWaits {
+public:
+    ShortWaits(std::chrono::microseconds each, std::chrono::microseconds deadline) noexcept;
+    ~ShortWaits();
+
+    ShortWaits(const ShortWaits&) = delete;
+    ShortWaits& operator=(const ShortWaits&) = delete;
+
+    /// What the thread's ShortWaits, if it has one, leave of a wait that starts now.
+    static std::chrono::microseconds Bound(std::chrono::microseconds wait);
+
+private:
+    std::chrono::microseconds m_each;
+    std::chrono::microseconds m_deadline;
+};
+
+} // namespace PELL
