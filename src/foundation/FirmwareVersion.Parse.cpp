@@ -25,14 +25,15 @@ struct FixedForm {
     std::string_view shape;
     std::size_t dateAt;
     std::size_t dateLength;
+    bool dateMustBeRead = true; ///< or a date that can't be read is left out, and the numbers stand
 };
 
 constexpr std::array FixedForms{
     FixedForm{"J.NN (~~~~~~~~~~)", 6, 10},
-    FixedForm{"J.NN_~~~~~~~~~~", 5, 10},
+    FixedForm{"J.NN_~~~~~~~~~~", 5, 10, false},
     FixedForm{"~~~ G ~~~~~~~ J.NN (~~~~~~~~~~)", 20, 10},
     FixedForm{"~~~ G ~~~~~~~ J.NN", 0, 0},
-    FixedForm{"J.NN AAA ~~ ~~~~", 5, 11},
+    FixedForm{"J.NN AAA ~~ ~~~~", 5, 11, false},
     FixedForm{"J.NN pass B~~~~ ~~ ~~~~", 12, 11},
     FixedForm{"J.NN pass BB~~~~ ~~ ~~~~", 13, 11},
     FixedForm{"J.NN pass BBB~~~~ ~~ ~~~~", 14, 11},
@@ -106,7 +107,7 @@ bool ReadDate(FwVersion& version, std::string_view date)
 
 bool ReadFixedForm(FwVersion& version, std::string_view text, const FixedForm& form)
 {
-    if (form.dateLength != 0 && !ReadDate(version, text.substr(form.dateAt, form.dateLength)))
+    if (form.dateLength != 0 && !ReadDate(version, text.substr(form.dateAt, form.dateLength)) && form.dateMustBeRead)
         return false;
     version.generation = NumberIn(text, form.shape, 'G');
     version.major = NumberIn(text, form.shape, 'J');

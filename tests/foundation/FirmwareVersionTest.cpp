@@ -55,6 +55,29 @@ TEST(FirmwareVersion, ATextThatIsNotUnderstoodGivesTheEmptyValue)
     EXPECT_EQ(FwVersion::NullVersion.format, FwVersion::DefaultMajorMinorFormat);
 }
 
+TEST(FirmwareVersion, OnlyADateInParenthesesOrAfterAPassMustBeReadable)
+{
+    const struct {
+        const char* text;
+        bool understood;
+        const char* written;
+    } cases[] = {
+        {"2.80_abcdefghij", true, "2.80"},
+        {"2.80_2021-11-02", true, "2.80 (11/02/2021)"},
+        {"2.80 Foo 22 2021", true, "2.80"},
+        {"2.80 Sep 05 2021", true, "2.80 (09/05/2021)"},
+        {"2.80 (abcdefghij)", false, "Unknown"},
+        {"2.80 (2021-11-02)", true, "2.80 (11/02/2021)"},
+        {"ZRN 5 version 2.80 (abcdefghij)", false, "Unknown"},
+        {"2.80 pass 1 Foo 22 2021", false, "Unknown"},
+    };
+    for (const auto& [text, understood, written] : cases) {
+        FwVersion version("1.2 Jan 22 2021");
+        EXPECT_EQ(version.Parse(text), understood) << text;
+        EXPECT_EQ(version.ToString(), written) << text;
+    }
+}
+
 TEST(FirmwareVersion, ParsingReplacesTheValueButKeepsTheCallersFormat)
 {
     FwVersion version("2.80 (01/22/2021)");

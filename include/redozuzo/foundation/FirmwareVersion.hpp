@@ -17,6 +17,9 @@ namespace vqsrv {
 ///     v2.80 (01/22/2021)    U30 v2.80 (01/22/2021)            behind a product's three-character name
 ///     ZRN 5 version 2.80    ZRN 5 version 2.80 (01/22/2021)   with a generation
 ///     2.80 pass 12 Jan 22 2021                                a pass, which becomes the build number
+///
+/// A date that can't be read fails the text, except in the forms 2.80_01-22-2021 and 2.80 Jan 22 2021, whose numbers
+/// stand without it.
 class REDOZUZO_API FwVersion {
 public:
     /// "%d.%02d". A value has the default format while its `format` is this very pointer.
