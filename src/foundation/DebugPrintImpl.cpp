@@ -1,5 +1,6 @@
 #include <redozuzo/foundation/DebugPrint.h>
 
+#include "foundation/DescriptorIo.h"
 #include "foundation/HexLine.h"
 #include "foundation/Owned.h"
 #include "foundation/Text.h"
@@ -151,7 +152,7 @@ void WriteBanner()
 /// Destructors write to the log, so not even a lack of memory may leave it as an exception.
 std::FILE* OpenForAppending() noexcept
 try {
-    return std::fopen(UsesDefaultFile() ? host::FixedPath(s_szLogFileName).c_str() : s_szLogFileName, "ae");
+    return descriptor::OpenForAppending(UsesDefaultFile() ? host::FixedPath(s_szLogFileName).c_str() : s_szLogFileName);
 } catch (const std::bad_alloc&) {
     return nullptr;
 }

@@ -98,6 +98,18 @@ TEST(DebugLog, ComplainsOnceAboutAFileThatItCannotUseAndKeepsErrno)
     }
 }
 
+TEST(DebugLog, WritesNothingThroughALinkInPlaceOfItsFile)
+{
+    std::filesystem::create_symlink(disk.Write("/etc/shadow", "root:*:\n"), disk.Path(DefaultFile));
+    testing::internal::CaptureStderr();
+    _DebugPrintInitialize(nullptr, nullptr, nullptr);
+    _DebugPrint("planted\n");
+    _DebugPrintTerminate();
+
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("Failed to open log file: ") + DefaultFile + "\n");
+    EXPECT_EQ(disk.Read("/etc/shadow"), "root:*:\n");
+}
+
 TEST(DebugLog, DumpsBytesInLinesOfSixteen)
 {
     const Log log;

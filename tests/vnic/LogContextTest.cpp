@@ -102,4 +102,14 @@ TEST(TpmLog, ComplainsOnceAndThenStaysSilent)
     EXPECT_FALSE(std::filesystem::exists("TSSCPP_Log.txt"));
 }
 
+TEST(TpmLog, WritesNothingThroughALinkInPlaceOfItsFile)
+{
+    std::filesystem::create_symlink(test::disk.Write("/etc/shadow", "root:*:\n"), "TSSCPP_Log.txt");
+    testing::internal::CaptureStderr();
+    Logger::getInstance().TPMLogMessage(DBGLevel::Info, "Device", "planted");
+
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Failed to open or create log file: TSSCPP_Log.txt\n");
+    EXPECT_EQ(test::disk.Read("/etc/shadow"), "root:*:\n");
+}
+
 } // namespace

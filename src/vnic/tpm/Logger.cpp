@@ -1,5 +1,6 @@
 #include "vnic/tpm/Logger.h"
 
+#include "foundation/DescriptorIo.h"
 #include "foundation/Owned.h"
 #include "platform/Host.h"
 
@@ -86,7 +87,7 @@ void Logger::Append(DBGLevel level, const std::string& component, const char* me
 {
     if (openFailed)
         return;
-    if (const owned::File file{std::fopen(fileName, "ae")}) {
+    if (const owned::File file{descriptor::OpenForAppending(fileName)}) {
         std::fprintf(file.get(), "[%s] %s - %s: %s\n", TimeStamp().data(), component.c_str(), NameOf(level), message);
     } else if (!openFailed.exchange(true)) {
         std::fprintf(stderr, "Error: Failed to open or create log file: %s\n", fileName);
