@@ -148,8 +148,9 @@ TEST_F(HealthLog, LeavesOutWhatItMustNotOrCannotRead)
     disk.Write("/shadow", "secret");
     List("sub/..first..bb", "1");
     ASSERT_EQ(::mkfifo("partition/pipe", 0600), 0);
+    std::filesystem::create_symlink(disk.Path("/shadow"), "partition/link");
     std::filesystem::resize_file(disk.Write("/partition/huge", ""), 1ULL << 32);
-    for (const char* name : {"../shadow", "sub/../../shadow", "/../shadow", "missing", "sub", "pipe", "huge"}) {
+    for (const char* name : {"../shadow", "sub/../../shadow", "/../shadow", "missing", "sub", "pipe", "huge", "link"}) {
         EXPECT_NE(packageAndCopy_Q9(name, 0, 6), 0) << name;
         gendatlisting(name, 1, 6);
     }
@@ -159,6 +160,7 @@ TEST_F(HealthLog, LeavesOutWhatItMustNotOrCannotRead)
     EXPECT_THAT(Contents(), ElementsAre("sub/..first..bb:1", "last.bb:2"));
     EXPECT_THAT(log.Text(), HasSubstr("Refused to pack \"../shadow\""));
     EXPECT_THAT(log.Text(), HasSubstr("Can't open partition/missing: No such file"));
+    EXPECT_THAT(log.Text(), HasSubstr("Can't open partition/link: Too many levels of symbolic links"));
 
     setDKLFilepath("missing/package");
     EXPECT_NE(packageAndCopy_Q9("last.bb", 0, 1), 0);

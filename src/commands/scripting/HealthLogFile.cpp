@@ -37,8 +37,9 @@ bool Open(File& file, int flags)
 
 bool OpenData(File& data)
 {
-    // Without O_NONBLOCK, opening a named pipe would wait for a writer.
-    if (!Open(data, O_RDONLY | O_NONBLOCK))
+    // Without O_NONBLOCK, opening a named pipe would wait for a writer. The directory can be the processor's own
+    // medium, so a link there must not lead to a file of the host.
+    if (!Open(data, O_RDONLY | O_NONBLOCK | O_NOFOLLOW))
         return false;
     if (!S_ISREG(data.status.st_mode))
         return Fail("pack", data.path, "Not a regular file");
