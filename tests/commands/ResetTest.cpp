@@ -95,7 +95,8 @@ TEST(Reset, TheWaitEndsOnlyWithItsTimeLimit)
     EXPECT_EQ(channel.LastError(), PELLERR_AccessDenied);
 }
 
-/// A reboot over a clear channel, or over a secured one with a session.
+/// A reboot over a clear channel, or over a secured one with a session. The credentials stay while the library is
+/// initialised.
 class RebootWait : public testing::TestWithParam<bool> {
 protected:
     RebootWait()
@@ -112,6 +113,8 @@ protected:
         while (processor.IsDown())
             machine.clock.Advance(1s);
     }
+
+    const PELL::Initializer initializer;
 };
 
 INSTANTIATE_TEST_SUITE_P(, RebootWait, testing::Bool(),
@@ -143,7 +146,7 @@ TEST_P(RebootWait, EndsSoonAfterTheProcessorIsBackOrAtItsLimit)
             AwaitProcessor();
         }
     }
-    EXPECT_EQ(driver.OpenCount(), 0U);
+    EXPECT_EQ(processor.sessions.EverOpenedCount(), GetParam() ? 10U : 0U);
 }
 
 TEST_P(RebootWait, WithoutWaitingSendsNothingMore)

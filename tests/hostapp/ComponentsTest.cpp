@@ -79,6 +79,7 @@ TEST(Components, WaitsForTheRebootThatAPackageCauses)
 
 TEST(Components, WaitsNoLongerForTheRebootWithASession)
 {
+    const PELL::Initializer initializer;
     initiate_credentials(sim::Sessions::User, sim::Sessions::Password);
     Store("/package", sim::Package{.flags = sim::Package::Reboots}.Signed());
     const auto upload = [] { EXPECT_EQ(uploadComponent(nullptr, "package", "name", 0), 0); };
