@@ -4,6 +4,7 @@
 #include "platform/Host.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace PELL {
 namespace {
@@ -12,21 +13,23 @@ thread_local const ShortWaits* t_ShortWaits = nullptr;
 
 } // namespace
 
-void MarkForReset(HCHANNEL channel) noexcept
+void SessionDropped(HCHANNEL channel) noexcept
 {
-    if (channel != nullptr && channel->Signature == OpenSignature)
+    if (channel == nullptr || channel->Signature != OpenSignature)
+        return;
+    const std::lock_guard lock(channel->Lock);
+    if (channel->bUsingSecurity)
         channel->bNeedsReset = true;
 }
 
 ShortWaits::ShortWaits(std::chrono::microseconds each, std::chrono::microseconds deadline) noexcept
-    : m_each(each), m_deadline(deadline)
+    : m_each(each), m_deadline(deadline), m_outer(std::exchange(t_ShortWaits, this))
 {
-    t_ShortWaits = this;
 }
 
 ShortWaits::~ShortWaits()
 {
-    t_ShortWaits = nullptr;
+    t_ShortWaits = m_outer;
 }
 
 std::chrono::microseconds ShortWaits::Bound(std::chrono::microseconds wait)
@@ -36,6 +39,11 @@ std::chrono::microseconds ShortWaits::Bound(std::chrono::microseconds wait)
         return wait;
     const auto left = std::max(waits->m_deadline - host::Now(), std::chrono::microseconds::zero());
     return std::min({wait, waits->m_each, left});
+}
+
+bool ShortWaits::TimeIsUp()
+{
+    return t_ShortWaits != nullptr && host::Now() >= t_ShortWaits->m_deadline;
 }
 
 } // namespace PELL

@@ -7,13 +7,15 @@
 
 namespace PELL {
 
-/// Tells a channel that the processor has dropped its session and keys, as a reboot does. The channel is marked for
-/// reset: its next use prepares it anew, and closing it sends no logout. A handle that is no channel's is ignored.
-void MarkForReset(HCHANNEL channel) noexcept;
+/// Tells a channel that the processor has dropped its session and keys, as a reboot does. A secured channel is marked
+/// for reset: its next use prepares it anew, and closing it sends no logout. A clear channel, which has neither to
+/// lose, stays as it is. A null handle, or one whose signature is not a channel's, is ignored.
+void SessionDropped(HCHANNEL channel) noexcept;
 
 /// While it lives, no receive on this thread waits longer than `each`, nor past `deadline`: not on any channel, and
-/// not in a channel's preparation either, with its status query, key agreement and login. For a caller that asks
-/// again rather than wait out an exchange, and keeps a time limit of its own. One at a time on a thread.
+/// not in a channel's preparation either, with its status query, key agreement and login. Once the deadline has
+/// passed, a receive gives up without reading. For a caller that asks again rather than wait out an exchange, and
+/// keeps a time limit of its own. The innermost one on a thread holds.
 class ShortWaits {
 public:
     ShortWaits(std::chrono::microseconds each, std::chrono::microseconds deadline) noexcept;
@@ -25,9 +27,13 @@ public:
     /// What the thread's ShortWaits, if it has one, leave of a wait that starts now.
     static std::chrono::microseconds Bound(std::chrono::microseconds wait);
 
+    /// Whether the thread has a ShortWaits whose deadline has passed.
+    static bool TimeIsUp();
+
 private:
     std::chrono::microseconds m_each;
     std::chrono::microseconds m_deadline;
+    const ShortWaits* m_outer;
 };
 
 } // namespace PELL

@@ -87,6 +87,10 @@ DVXCI_TIMEOUT NextDeviceWait()
 
 PELLERR ReadWithin(CHANNEL& channel, std::span<std::uint8_t> buffer, std::chrono::seconds limit, std::size_t& count)
 {
+    // What could still come would come too late, and even a read without a wait lasts two seconds on a driver
+    // without poll.
+    if (ShortWaits::TimeIsUp())
+        return PELLERR_TryAgain;
     const auto window = ShortWaits::Bound(limit);
     const auto deadline = host::Now() + window;
     for (;;) {

@@ -48,7 +48,7 @@ Step Take(Step step, PELL::Channel& channel)
     case Step::Ping1:
         return Ping(channel, Step::Ping2);
     default:
-        host::Sleep(PauseBetweenPings);
+        host::Sleep(PELL::ShortWaits::Bound(PauseBetweenPings));
         return Ping(channel, step == Step::Ping2 ? Step::Ping3 : Step::Alive);
     }
 }
@@ -71,7 +71,7 @@ bool AwaitThreePings(PELL::Channel& channel, std::chrono::seconds limit)
             return false;
         }
         step = Take(step, channel);
-        host::Sleep(PauseBetweenSteps);
+        host::Sleep(PELL::ShortWaits::Bound(PauseBetweenSteps));
     }
     VQ_LOG(Detail, "Zarn::VerifyFirmwareIsAlive: The management processor is alive\n");
     return true;
@@ -86,7 +86,7 @@ bool Reset(PELL::Channel* channel, const char* word)
         OXBY::CMD::Reset command(&open, word);
         if (command.ExecuteCommand()) {
             if (IsRebootWord(word))
-                PELL::MarkForReset(open.Handle());
+                PELL::SessionDropped(open.Handle());
             return true;
         }
         ReportFailure("Zarn::Reset", command);
@@ -108,7 +108,7 @@ bool WaitForRebootToComplete(PELL::Channel* channel, int seconds)
         return false;
     VQ_LOG(Detail, "Zarn::WaitForRebootToComplete: Waiting for Zarn to come back\n");
     // The session went down with the processor: a logout would wait in vain for its answer.
-    PELL::MarkForReset(channel->Handle());
+    PELL::SessionDropped(channel->Handle());
     channel->Close();
     host::Sleep(std::chrono::seconds(QuietSeconds));
     return VerifyFirmwareIsAlive(channel, std::max(seconds, ShortestRebootSeconds) - QuietSeconds);

@@ -29,7 +29,8 @@ inline bool WriteAll(int file, wire::ByteSpan bytes) noexcept
 /// as root, so whoever may write to the directory must not choose the file that it appends to.
 inline std::FILE* OpenForAppending(const char* path) noexcept
 {
-    const int file = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, DEFFILEMODE);
+    constexpr int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+    const auto file = static_cast<int>(TEMP_FAILURE_RETRY(::open(path, flags, DEFFILEMODE)));
     std::FILE* const stream = file < 0 ? nullptr : ::fdopen(file, "a");
     if (file >= 0 && stream == nullptr)
         ::close(file);

@@ -2,6 +2,7 @@
 
 #include <redozuzo/commands/Reset.hpp>
 #include <redozuzo/commands/Scripting.h>
+#include <redozuzo/commands/Status.hpp>
 
 #include <optional>
 
@@ -96,7 +97,7 @@ TEST(Reset, TheWaitEndsOnlyWithItsTimeLimit)
 }
 
 /// A reboot over a clear channel, or over a secured one with a session. The credentials stay while the library is
-/// initialised.
+/// initialised, and the processor's generation is known, as it is once any channel has been used.
 class RebootWait : public testing::TestWithParam<bool> {
 protected:
     RebootWait()
@@ -105,6 +106,7 @@ protected:
             initiate_credentials(sim::Sessions::User, sim::Sessions::Password);
         else
             processor.identity.generation = 4;
+        Zarn::GetGeneration(nullptr);
     }
 
     /// Lets a processor that is still down come back.
@@ -120,7 +122,7 @@ protected:
 INSTANTIATE_TEST_SUITE_P(, RebootWait, testing::Bool(),
                          [](const auto& each) { return each.param ? "Secured" : "Clear"; });
 
-/// A processor that never comes back is given up at the limit, give or take the pauses of the last step.
+/// The limit takes in closing the channel first. A channel that the reboot opened for itself is closed at the end.
 TEST_P(RebootWait, EndsSoonAfterTheProcessorIsBackOrAtItsLimit)
 {
     const struct {
@@ -128,7 +130,7 @@ TEST_P(RebootWait, EndsSoonAfterTheProcessorIsBackOrAtItsLimit)
         bool back;
         sim::Duration least;
         sim::Duration most;
-    } cases[] = {{30s, true, 45s, 60s}, {70s, true, 70s, 100s}, {24h, false, 180s, 183s}};
+    } cases[] = {{30s, true, 45s, 60s}, {50s, true, 50s, 65s}, {70s, true, 70s, 100s}, {24h, false, 180s, 182s}};
     for (const auto& each : cases) {
         processor.resets.downtime = each.silence;
         for (const bool own : {false, true}) {
@@ -139,16 +141,16 @@ TEST_P(RebootWait, EndsSoonAfterTheProcessorIsBackOrAtItsLimit)
             const sim::Duration ownClose = own ? ClosingANode : 0s;
             EXPECT_THAT(time, testing::AllOf(testing::Ge(each.least), testing::Lt(each.most + ownClose)))
                 << each.silence.count() << (own ? " on its own channel" : " on the caller's");
-            if (channel && each.back) {
-                EXPECT_EQ(PellPing(channel->Handle()), PELLERR_Success);
+            if (channel) {
+                EXPECT_LT(Timed([&] { channel.reset(); }), 2s);
             }
-            EXPECT_LT(Timed([&] { channel.reset(); }), 2s);
             AwaitProcessor();
         }
     }
-    EXPECT_EQ(processor.sessions.EverOpenedCount(), GetParam() ? 10U : 0U);
+    EXPECT_EQ(processor.sessions.EverOpenedCount(), GetParam() ? 15U : 0U);
 }
 
+/// A secured channel needs a reset after the reboot, and a clear one does not.
 TEST_P(RebootWait, WithoutWaitingSendsNothingMore)
 {
     processor.resets.downtime = 24h;
@@ -162,6 +164,14 @@ TEST_P(RebootWait, WithoutWaitingSendsNothingMore)
     const int writes = driver.writes;
     EXPECT_LT(Timed([&] { channel.reset(); }), 2s);
     EXPECT_EQ(driver.writes, writes);
+
+    AwaitProcessor();
+    ReadyChannel kept;
+    EXPECT_TRUE(Zarn::Reboot(&kept, false));
+    AwaitProcessor();
+    EXPECT_EQ(PellPing(kept.Handle()), GetParam() ? PELLERR_BrokenPipe : PELLERR_Success);
+    EXPECT_EQ(PellReset(kept.Handle()), PELLERR_Success);
+    EXPECT_EQ(PellPing(kept.Handle()), PELLERR_Success);
 }
 
 TEST(Reset, TheHostResetModeIsStoredOnlyFromAWholeResponse)

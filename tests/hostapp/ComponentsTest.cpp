@@ -86,7 +86,7 @@ TEST(Components, WaitsNoLongerForTheRebootWithASession)
 
     EXPECT_THAT(Timed(upload), testing::AllOf(testing::Ge(30s + 45s + 10s), testing::Lt(90s)));
     processor.resets.downtime = 24h;
-    EXPECT_THAT(Timed(upload), testing::AllOf(testing::Ge(30s + 180s), testing::Lt(30s + 185s)));
+    EXPECT_THAT(Timed(upload), testing::AllOf(testing::Ge(30s + 180s), testing::Lt(30s + 183s)));
 }
 
 TEST(Components, RefusesWhatItCannotLoad)

@@ -71,7 +71,8 @@ REDOZUZO_API void PellTerminate(void);
 REDOZUZO_API PELLERR PellCreate(HCHANNEL* channel);
 REDOZUZO_API PELLERR PellCreateSpecial(HCHANNEL* channel, CHANNELPURPOSE type);
 
-/// Logs out, closes the node and pauses for a second. A handle that is not open gives PELLERR_InvalidParameter.
+/// Logs out, unless the channel needs a reset, closes the node and pauses for a second. A handle that is not open gives
+/// PELLERR_InvalidParameter.
 REDOZUZO_API PELLERR PellClose(HCHANNEL channel);
 
 /// Sends a request, whose length is the low 14 bits of its size field, and waits for the response with the same

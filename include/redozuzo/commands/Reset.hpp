@@ -47,8 +47,9 @@ namespace Zarn {
 /// How long a reboot may take.
 inline constexpr int RebootSeconds = 180;
 
-/// Sends one of the words of OXBY::CMD::Reset. Once the processor has accepted Magic_Reboot, the channel is marked for
-/// reset, since its session is gone: closing it sends nothing.
+/// Sends one of the words of OXBY::CMD::Reset. Once the processor has accepted Magic_Reboot, a secured channel is
+/// marked for reset, since its session and keys are gone: closing it sends nothing, and it is of use again after a
+/// reset, or with automatic reset on.
 REDOZUZO_API bool Reset(PELL::Channel* channel, const char* word);
 
 /// With `wait`, the result is that of WaitForRebootToComplete with RebootSeconds.
@@ -59,8 +60,9 @@ REDOZUZO_API bool Reboot(PELL::Channel* channel, bool wait);
 REDOZUZO_API bool WaitForRebootToComplete(PELL::Channel* channel, int seconds);
 
 /// Creates or resets the channel until three pings in a row are answered, which takes ten seconds at best, and leaves
-/// it open. False only when the time is up, which is looked at between steps. No step waits longer than a few seconds
-/// for an answer, nor past the limit, so it returns within `seconds` and the pauses of one step.
+/// it open. False only when the time is up, which is looked at between steps. No answer is awaited for more than six
+/// seconds, nor past the limit, give or take the two seconds that a read lasts on a driver without poll; closing a
+/// channel pauses for a second.
 REDOZUZO_API bool VerifyFirmwareIsAlive(PELL::Channel* channel, int seconds);
 
 /// On success, stores the mode now in force in `newMode` unless that is null.
