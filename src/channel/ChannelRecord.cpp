@@ -1,5 +1,6 @@
 #include "channel/ChannelRecord.h"
 
+#include "channel/Rebooting.h"
 #include "foundation/Trace.h"
 #include "platform/Host.h"
 
@@ -77,9 +78,9 @@ ChannelShape ShapeOf(CHANNELPURPOSE type)
 PELLERR CreateChannel(CHANNEL& channel)
 {
     std::uint64_t status = CreateDeviceHandle(channel);
-    for (int attempt = 1; attempt < CreateAttempts && IsWorthRetrying(status); ++attempt) {
+    for (int attempt = 1; attempt < CreateAttempts && IsWorthRetrying(status) && !ShortWaits::TimeIsUp(); ++attempt) {
         VQ_LOG(Warning, "CreateChannel: Retrying DvxCiCreate\n");
-        host::Sleep(CreateRetryPause);
+        host::Sleep(ShortWaits::Bound(CreateRetryPause));
         status = CreateDeviceHandle(channel);
     }
     return CiStatusToSystemErrorCode(channel, status);

@@ -25,6 +25,10 @@ void SessionDropped(HCHANNEL channel) noexcept
 ShortWaits::ShortWaits(std::chrono::microseconds each, std::chrono::microseconds deadline) noexcept
     : m_each(each), m_deadline(deadline), m_outer(std::exchange(t_ShortWaits, this))
 {
+    if (m_outer != nullptr) {
+        m_each = std::min(m_each, m_outer->m_each);
+        m_deadline = std::min(m_deadline, m_outer->m_deadline);
+    }
 }
 
 ShortWaits::~ShortWaits()

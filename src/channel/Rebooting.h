@@ -13,9 +13,10 @@ namespace PELL {
 void SessionDropped(HCHANNEL channel) noexcept;
 
 /// While it lives, no receive on this thread waits longer than `each`, nor past `deadline`: not on any channel, and
-/// not in a channel's preparation either, with its status query, key agreement and login. Once the deadline has
-/// passed, a receive gives up without reading. For a caller that asks again rather than wait out an exchange, and
-/// keeps a time limit of its own. The innermost one on a thread holds.
+/// not in a channel's preparation either, with its status query, key agreement and login. The pauses between
+/// attempts to open a device node keep the deadline too. Once it has passed, a receive gives up without reading. For a
+/// caller that asks again rather than wait out an exchange, and keeps a time limit of its own. One made while another
+/// lives can only shorten the waits.
 class ShortWaits {
 public:
     ShortWaits(std::chrono::microseconds each, std::chrono::microseconds deadline) noexcept;

@@ -60,14 +60,13 @@ bool IsRebootWord(const char* word)
     return std::string_view(text::OrEmpty(word)).substr(0, sent) == OXBY::CMD::Reset::Magic_Reboot;
 }
 
-bool AwaitThreePings(PELL::Channel& channel, std::chrono::seconds limit)
+bool AwaitThreePings(PELL::Channel& channel, std::chrono::microseconds deadline)
 {
-    VQ_LOG(Detail, "Zarn::VerifyFirmwareIsAlive: Checking management processor\n");
-    const auto start = host::Now();
-    const PELL::ShortWaits waits(PatienceForAnAnswer, start + limit);
     for (Step step = channel.Handle() != nullptr ? Step::Reset : Step::Create; step != Step::Alive;) {
-        if (host::Now() - start >= limit) {
+        if (host::Now() >= deadline) {
             VQ_LOG(Error, "Zarn::VerifyFirmwareIsAlive: The management processor did not come back\n");
+            // A session that the last reset opened may be gone again; a logout would wait for its answer.
+            PELL::SessionDropped(channel.Handle());
             return false;
         }
         step = Take(step, channel);
@@ -116,8 +115,11 @@ bool WaitForRebootToComplete(PELL::Channel* channel, int seconds)
 
 bool VerifyFirmwareIsAlive(PELL::Channel* channel, int seconds)
 {
-    return WithChannel(channel,
-                       [=](PELL::Channel& open) { return AwaitThreePings(open, std::chrono::seconds(seconds)); });
+    VQ_LOG(Detail, "Zarn::VerifyFirmwareIsAlive: Checking management processor\n");
+    // A channel of its own is made within the limit too, and making one may ask for the processor's status.
+    const auto deadline = host::Now() + std::chrono::seconds(seconds);
+    const PELL::ShortWaits waits(PatienceForAnAnswer, deadline);
+    return WithChannel(channel, [=](PELL::Channel& open) { return AwaitThreePings(open, deadline); });
 }
 
 bool SetHostResetMode(PELL::Channel* channel, HostReset::ResetMode mode, HostReset::ResetMode* newMode)

@@ -1,5 +1,5 @@
-// Opening and writing to a file descriptor. Each function carries on after a signal, and leaves the cause of a failure
-// in errno.
+// Opening and writing to a file descriptor. Each function leaves the cause of a failure in errno; those that write or
+// sync carry on after a signal.
 #pragma once
 
 #include "foundation/Wire.h"
@@ -29,8 +29,7 @@ inline bool WriteAll(int file, wire::ByteSpan bytes) noexcept
 /// as root, so whoever may write to the directory must not choose the file that it appends to.
 inline std::FILE* OpenForAppending(const char* path) noexcept
 {
-    constexpr int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
-    const auto file = static_cast<int>(TEMP_FAILURE_RETRY(::open(path, flags, DEFFILEMODE)));
+    const int file = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, DEFFILEMODE);
     std::FILE* const stream = file < 0 ? nullptr : ::fdopen(file, "a");
     if (file >= 0 && stream == nullptr)
         ::close(file);

@@ -4,6 +4,7 @@
 #include <redozuzo/commands/Scripting.h>
 #include <redozuzo/commands/Status.hpp>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -96,6 +97,36 @@ TEST(Reset, TheWaitEndsOnlyWithItsTimeLimit)
     EXPECT_EQ(channel.LastError(), PELLERR_AccessDenied);
 }
 
+/// Whatever holds a step up, the wait on the caller's channel keeps its limit.
+TEST(Reset, TheWaitKeepsItsLimitWhateverHoldsItUp)
+{
+    const struct {
+        int seconds;
+        std::function<void()> beforeOpening;
+        std::function<void()> afterOpening;
+    } cases[] = {
+        {3, [] {}, [] {}}, // too short for three pings
+        {20, [] {}, [] { driver.heldElsewhere = driver.nodes; }},
+        {135, [] { driver.heldElsewhere.clear(), driver.hasPoll = false; }, [] { processor.Reboot(24h); }},
+    };
+    for (const auto& each : cases) {
+        each.beforeOpening();
+        ReadyChannel channel;
+        each.afterOpening();
+        const std::chrono::seconds limit(each.seconds);
+        const auto time = Timed([&] { EXPECT_FALSE(Zarn::VerifyFirmwareIsAlive(&channel, each.seconds)); });
+        EXPECT_THAT(time, testing::AllOf(testing::Ge(limit), testing::Lt(limit + 500ms))) << each.seconds;
+    }
+}
+
+/// Until the processor's generation is known, each reset asks for it on a channel of its own, which it then closes.
+TEST(Reset, AWaitOnItsOwnChannelKeepsItsLimitFromTheStart)
+{
+    processor.Reboot(24h);
+    const auto time = Timed([] { EXPECT_FALSE(Zarn::VerifyFirmwareIsAlive(nullptr, 60)); });
+    EXPECT_THAT(time, testing::AllOf(testing::Ge(60s), testing::Lt(60s + 2 * ClosingANode + 500ms)));
+}
+
 /// A reboot over a clear channel, or over a secured one with a session. The credentials stay while the library is
 /// initialised, and the processor's generation is known, as it is once any channel has been used.
 class RebootWait : public testing::TestWithParam<bool> {
@@ -122,7 +153,8 @@ protected:
 INSTANTIATE_TEST_SUITE_P(, RebootWait, testing::Bool(),
                          [](const auto& each) { return each.param ? "Secured" : "Clear"; });
 
-/// The limit takes in closing the channel first. A channel that the reboot opened for itself is closed at the end.
+/// Closing the channel before the wait takes a second of its own, and a channel that the reboot opened for itself is
+/// closed at the end.
 TEST_P(RebootWait, EndsSoonAfterTheProcessorIsBackOrAtItsLimit)
 {
     const struct {
@@ -130,7 +162,7 @@ TEST_P(RebootWait, EndsSoonAfterTheProcessorIsBackOrAtItsLimit)
         bool back;
         sim::Duration least;
         sim::Duration most;
-    } cases[] = {{30s, true, 45s, 60s}, {50s, true, 50s, 65s}, {70s, true, 70s, 100s}, {24h, false, 180s, 182s}};
+    } cases[] = {{30s, true, 45s, 60s}, {50s, true, 50s, 65s}, {70s, true, 70s, 100s}, {24h, false, 180s, 181500ms}};
     for (const auto& each : cases) {
         processor.resets.downtime = each.silence;
         for (const bool own : {false, true}) {
@@ -148,6 +180,20 @@ TEST_P(RebootWait, EndsSoonAfterTheProcessorIsBackOrAtItsLimit)
         }
     }
     EXPECT_EQ(processor.sessions.EverOpenedCount(), GetParam() ? 15U : 0U);
+}
+
+/// A session that the last reset opened holds up nothing when its processor has gone silent again.
+TEST_P(RebootWait, GivesUpASessionThatItCouldNotUse)
+{
+    processor.faults
+        .When([](const sim::Packet& request) {
+            return request.Command() == PingCommand ||
+                   (request.Command() == sim::Security::LoginCommand && request.U32(8) == 1);
+        })
+        .Always()
+        .Drop();
+    const auto time = Timed([] { EXPECT_FALSE(Zarn::Reboot(nullptr, true)); });
+    EXPECT_THAT(time, testing::AllOf(testing::Ge(180s), testing::Lt(181500ms + ClosingANode)));
 }
 
 /// A secured channel needs a reset after the reboot, and a clear one does not.

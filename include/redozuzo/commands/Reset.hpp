@@ -60,9 +60,9 @@ REDOZUZO_API bool Reboot(PELL::Channel* channel, bool wait);
 REDOZUZO_API bool WaitForRebootToComplete(PELL::Channel* channel, int seconds);
 
 /// Creates or resets the channel until three pings in a row are answered, which takes ten seconds at best, and leaves
-/// it open. False only when the time is up, which is looked at between steps. No answer is awaited for more than six
-/// seconds, nor past the limit, give or take the two seconds that a read lasts on a driver without poll; closing a
-/// channel pauses for a second.
+/// it open. False only when the time is up, which is looked at between steps; a secured channel then needs a reset.
+/// While no other thread uses the channel, no answer is awaited for more than six seconds and nothing waits past the
+/// limit, but closing a channel pauses for a second, and on a driver without poll a read lasts two.
 REDOZUZO_API bool VerifyFirmwareIsAlive(PELL::Channel* channel, int seconds);
 
 /// On success, stores the mode now in force in `newMode` unless that is null.
