@@ -9,7 +9,7 @@
 namespace PELL {
 namespace {
 
-thread_local const ShortWaits* t_ShortWaits = nullptr;
+thread_local ShortWaits* t_ShortWaits = nullptr;
 
 } // namespace
 
@@ -48,6 +48,12 @@ std::chrono::microseconds ShortWaits::Bound(std::chrono::microseconds wait)
 bool ShortWaits::TimeIsUp()
 {
     return t_ShortWaits != nullptr && host::Now() >= t_ShortWaits->m_deadline;
+}
+
+void ShortWaits::NoteReceive(bool answered) noexcept
+{
+    for (ShortWaits* waits = t_ShortWaits; waits != nullptr; waits = waits->m_outer)
+        waits->m_unanswered = !answered;
 }
 
 } // namespace PELL

@@ -31,10 +31,19 @@ public:
     /// Whether the thread has a ShortWaits whose deadline has passed.
     static bool TimeIsUp();
 
+    /// Tells the thread's ShortWaits, and those it lives in, how a receive that waited ended: with a packet, or with
+    /// nothing before its wait ran out. A receive that gave up without waiting says nothing of the processor.
+    static void NoteReceive(bool answered) noexcept;
+
+    /// Whether the last receive that waited while this lived found nothing: the processor has stopped answering. False
+    /// when none waited.
+    bool LastReceiveWentUnanswered() const noexcept { return m_unanswered; }
+
 private:
     std::chrono::microseconds m_each;
     std::chrono::microseconds m_deadline;
-    const ShortWaits* m_outer;
+    ShortWaits* m_outer;
+    bool m_unanswered = false;
 };
 
 } // namespace PELL

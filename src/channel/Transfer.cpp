@@ -85,6 +85,14 @@ DVXCI_TIMEOUT NextDeviceWait()
     return {static_cast<std::uint32_t>(wait.count()), 0};
 }
 
+/// Only a packet, or a wait that ran out, tells whether the processor still answers.
+PELLERR Noted(PELLERR status)
+{
+    if (status == PELLERR_Success || IsTimeout(status))
+        ShortWaits::NoteReceive(status == PELLERR_Success);
+    return status;
+}
+
 PELLERR ReadWithin(CHANNEL& channel, std::span<std::uint8_t> buffer, std::chrono::seconds limit, std::size_t& count)
 {
     // What could still come would come too late, and even a read without a wait lasts two seconds on a driver
@@ -102,7 +110,7 @@ PELLERR ReadWithin(CHANNEL& channel, std::span<std::uint8_t> buffer, std::chrono
         if (status == PELLERR_Busy)
             host::Sleep(BusyReadPause);
         if ((status != PELLERR_Busy && !IsTimeout(status)) || host::Now() >= deadline)
-            return status;
+            return Noted(status);
     }
 }
 

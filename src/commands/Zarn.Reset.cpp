@@ -60,13 +60,15 @@ bool IsRebootWord(const char* word)
     return std::string_view(text::OrEmpty(word)).substr(0, sent) == OXBY::CMD::Reset::Magic_Reboot;
 }
 
-bool AwaitThreePings(PELL::Channel& channel, std::chrono::microseconds deadline)
+bool AwaitThreePings(PELL::Channel& channel, const PELL::ShortWaits& waits, std::chrono::microseconds deadline)
 {
     for (Step step = channel.Handle() != nullptr ? Step::Reset : Step::Create; step != Step::Alive;) {
         if (host::Now() >= deadline) {
             VQ_LOG(Error, "Zarn::VerifyFirmwareIsAlive: The management processor did not come back\n");
-            // A session that the last reset opened may be gone again; a logout would wait for its answer.
-            PELL::SessionDropped(channel.Handle());
+            // A processor that has gone silent again took with it the session that the last reset may have opened,
+            // and a logout would wait for its answer. One that still answers keeps the session until the close.
+            if (waits.LastReceiveWentUnanswered())
+                PELL::SessionDropped(channel.Handle());
             return false;
         }
         step = Take(step, channel);
@@ -119,7 +121,7 @@ bool VerifyFirmwareIsAlive(PELL::Channel* channel, int seconds)
     // A channel of its own is made within the limit too, and making one may ask for the processor's status.
     const auto deadline = host::Now() + std::chrono::seconds(seconds);
     const PELL::ShortWaits waits(PatienceForAnAnswer, deadline);
-    return WithChannel(channel, [=](PELL::Channel& open) { return AwaitThreePings(open, deadline); });
+    return WithChannel(channel, [&](PELL::Channel& open) { return AwaitThreePings(open, waits, deadline); });
 }
 
 bool SetHostResetMode(PELL::Channel* channel, HostReset::ResetMode mode, HostReset::ResetMode* newMode)

@@ -196,6 +196,25 @@ TEST_P(RebootWait, GivesUpASessionThatItCouldNotUse)
     EXPECT_THAT(time, testing::AllOf(testing::Ge(180s), testing::Lt(181500ms + ClosingANode)));
 }
 
+/// Time that runs out says nothing of a processor that still answers: when no step ran, and when the last ping was
+/// answered, the channel stays usable and its session is closed with it.
+TEST_P(RebootWait, LeavesTheChannelOfAProcessorThatAnswersAsItWas)
+{
+    for (const int seconds : {0, 5}) {
+        std::optional<ReadyChannel> channel(std::in_place);
+        const int writes = driver.writes;
+        EXPECT_FALSE(Zarn::VerifyFirmwareIsAlive(&*channel, seconds));
+        if (seconds == 0) {
+            EXPECT_EQ(driver.writes, writes);
+        }
+        EXPECT_EQ(PellNeedsReset(channel->Handle()), 0) << seconds;
+        EXPECT_EQ(PellPing(channel->Handle()), PELLERR_Success) << seconds;
+        const std::size_t open = processor.sessions.OpenCount();
+        channel.reset();
+        EXPECT_EQ(processor.sessions.OpenCount(), GetParam() ? open - 1 : 0U) << seconds;
+    }
+}
+
 /// A secured channel needs a reset after the reboot, and a clear one does not.
 TEST_P(RebootWait, WithoutWaitingSendsNothingMore)
 {

@@ -60,7 +60,8 @@ REDOZUZO_API bool Reboot(PELL::Channel* channel, bool wait);
 REDOZUZO_API bool WaitForRebootToComplete(PELL::Channel* channel, int seconds);
 
 /// Creates or resets the channel until three pings in a row are answered, which takes ten seconds at best, and leaves
-/// it open. False only when the time is up, which is looked at between steps; a secured channel then needs a reset.
+/// it open. False only when the time is up, which is looked at between steps. A secured channel then needs a reset if
+/// the last answer awaited did not come, since the processor has taken its session down; otherwise it stays usable.
 /// While no other thread uses the channel, no answer is awaited for more than six seconds and nothing waits past the
 /// limit, but closing a channel pauses for a second, and on a driver without poll a read lasts two.
 REDOZUZO_API bool VerifyFirmwareIsAlive(PELL::Channel* channel, int seconds);
