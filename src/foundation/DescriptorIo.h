@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace descriptor {
@@ -25,16 +23,10 @@ inline bool WriteAll(int file, wire::ByteSpan bytes) noexcept
     return true;
 }
 
-/// Opens a file to append to, as fopen's "ae" does, but refuses a symbolic link in its place (ELOOP). The library runs
-/// as root, so whoever may write to the directory must not choose the file that it appends to.
-inline std::FILE* OpenForAppending(const char* path) noexcept
-{
-    const int file = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, DEFFILEMODE);
-    std::FILE* const stream = file < 0 ? nullptr : ::fdopen(file, "a");
-    if (file >= 0 && stream == nullptr)
-        ::close(file);
-    return stream;
-}
+/// Opens a file to append to, as fopen's "ae" does. A symbolic link in its place is followed only when it belongs to
+/// root or to the user that the process runs as, and so is each link that it leads to; another is refused (ELOOP). The
+/// library runs as root, so whoever else may write to the directory must not choose the file that it appends to.
+std::FILE* OpenForAppending(const char* path) noexcept;
 
 /// Waits until what was written is on the disk. What cannot be synced at all, such as a pipe, counts as done.
 inline bool Sync(int file) noexcept

@@ -1,7 +1,10 @@
+#include "support/PlantedLink.h"
 #include "support/Test.h"
 
 #include <cerrno>
 #include <cstdlib>
+
+#include <unistd.h>
 
 using namespace test;
 using testing::EndsWith;
@@ -98,15 +101,54 @@ TEST(DebugLog, ComplainsOnceAboutAFileThatItCannotUseAndKeepsErrno)
     }
 }
 
-TEST(DebugLog, WritesNothingThroughALinkInPlaceOfItsFile)
+/// As when the caller's standard error goes to a pager or a journal.
+TEST(DebugLog, WritesToAPipeOnTheStandardErrorStreamThroughItsLinks)
 {
-    std::filesystem::create_symlink(disk.Write("/etc/shadow", "root:*:\n"), disk.Path(DefaultFile));
-    testing::internal::CaptureStderr();
-    _DebugPrintInitialize(nullptr, nullptr, nullptr);
-    _DebugPrint("planted\n");
-    _DebugPrintTerminate();
+    for (const char* name : {"/dev/stderr", "/proc/self/fd/2"}) {
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        const int saved = ::dup(STDERR_FILENO);
+        ::dup2(pipe[1], STDERR_FILENO);
+        ::close(pipe[1]);
+        ::setenv("VQSDEBUGLOG", name, 1);
+        _DebugPrintInitialize(nullptr, nullptr, nullptr);
+        _DebugPrint("through %s\n", name);
+        _DebugPrintTerminate();
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
 
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("Failed to open log file: ") + DefaultFile + "\n");
+        std::string text(65536, '\0');
+        const ssize_t length = ::read(pipe[0], text.data(), text.size());
+        ::close(pipe[0]);
+        text.resize(static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+        EXPECT_THAT(text, HasSubstr(std::string(" through ") + name + "\n"));
+        EXPECT_THAT(text, Not(HasSubstr("Failed")));
+    }
+}
+
+/// Such as a "current.log" that points at today's file.
+TEST(DebugLog, FollowsALinkOfItsOwnUser)
+{
+    std::filesystem::create_symlink("today.log", disk.Path(DefaultFile));
+    _DebugPrintInitialize(nullptr, nullptr, nullptr);
+    _DebugPrint("today\n");
+    _DebugPrintTerminate();
+    EXPECT_THAT(disk.Read("/tmp/today.log"), HasSubstr(" today\n"));
+}
+
+TEST(DebugLog, WritesNothingThroughALinkThatAnotherUserPlanted)
+{
+    if (!CanPlantLinks())
+        GTEST_SKIP() << "only root can give a link to another user";
+    const std::filesystem::path planted = PlantLink("shared", "planted.log", disk.Write("/etc/shadow", "root:*:\n"));
+    std::filesystem::create_symlink("planted.log", "shared/current.log");
+    for (const std::string& name : {planted.string(), std::string("shared/current.log")}) {
+        testing::internal::CaptureStderr();
+        _DebugPrintInitialize(nullptr, name.c_str(), nullptr);
+        _DebugPrint("planted\n");
+        _DebugPrintTerminate();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to open log file: " + name + "\n");
+    }
     EXPECT_EQ(disk.Read("/etc/shadow"), "root:*:\n");
 }
 

@@ -1,3 +1,4 @@
+#include "support/PlantedLink.h"
 #include "support/Test.h"
 #include "vnic/Operation.h"
 #include "vnic/tpm/Logger.h"
@@ -102,9 +103,19 @@ TEST(TpmLog, ComplainsOnceAndThenStaysSilent)
     EXPECT_FALSE(std::filesystem::exists("TSSCPP_Log.txt"));
 }
 
-TEST(TpmLog, WritesNothingThroughALinkInPlaceOfItsFile)
+TEST(TpmLog, FollowsALinkOfItsOwnUser)
 {
-    std::filesystem::create_symlink(test::disk.Write("/etc/shadow", "root:*:\n"), "TSSCPP_Log.txt");
+    std::filesystem::create_symlink("today.txt", "TSSCPP_Log.txt");
+    Logger::getInstance().TPMLogMessage(DBGLevel::Info, "Device", "today");
+    EXPECT_THAT(test::disk.Read("today.txt"), testing::EndsWith(" Device - INFO: today\n"));
+}
+
+TEST(TpmLog, WritesNothingThroughALinkThatAnotherUserPlanted)
+{
+    if (!test::CanPlantLinks())
+        GTEST_SKIP() << "only root can give a link to another user";
+    test::PlantLink("shared", "TSSCPP_Log.txt", test::disk.Write("/etc/shadow", "root:*:\n"));
+    std::filesystem::current_path("shared");
     testing::internal::CaptureStderr();
     Logger::getInstance().TPMLogMessage(DBGLevel::Info, "Device", "planted");
 

@@ -1,6 +1,7 @@
 // What a crash, a full disk, missing rights or a second writer can do to a token file.
 
 #include "support/FullDisk.h"
+#include "support/PlantedLink.h"
 #include "support/Tokens.h"
 
 #include <csignal>
@@ -17,8 +18,6 @@ using namespace test;
 using namespace test::tokens;
 using namespace Zarn::VNIC;
 namespace fs = std::filesystem;
-
-constexpr uid_t Nobody = 65534;
 
 /// Runs an action in a child process, whose exit status is the action's result without its sign.
 template <class Action>

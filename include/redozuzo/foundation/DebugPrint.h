@@ -16,7 +16,7 @@ REDOZUZO_BEGIN_C
 /// Ends any running log and switches logging on; the file is opened by the first entry. A null argument keeps the
 /// default: "VQS", "/tmp/server.debug.log" and "Debug Log". The texts must stay valid until _DebugPrintTerminate.
 /// The variables' names use the first 53 characters of the id. A file name above 4095 characters is refused, and so
-/// is a symbolic link in the file's place.
+/// is a symbolic link in the file's place that belongs to neither root nor the user that the process runs as.
 REDOZUZO_API void _DebugPrintInitialize(const char* appId, const char* logFile, const char* heading);
 
 /// Closes the file, switches logging off and restores the defaults.

@@ -8,8 +8,8 @@
 enum class DBGLevel { Info, Debug, Error, Warning };
 
 /// The TPM layer's own log, "TSSCPP_Log.txt" in the current directory. The file is opened for each line, so threads
-/// and processes may share it. The first failure to open it, a symbolic link in its place among them, is told on the
-/// standard error stream, and silences the log for good.
+/// and processes may share it. The first failure to open it, a symbolic link in its place that another user owns among
+/// them, is told on the standard error stream, and silences the log for good.
 class Logger {
 public:
     static Logger& getInstance() noexcept;
