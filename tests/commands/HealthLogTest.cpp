@@ -142,6 +142,17 @@ TEST_F(HealthLog, AHeaderTellsTheTrueSize)
     EXPECT_TRUE(disk.Read("/package").ends_with(sim::ToText(right.bytes) + "12345"));
 }
 
+/// As on a host whose volumes are reached through links.
+TEST_F(HealthLog, ReachesTheDataDirectoryAsItsPathLeads)
+{
+    List("sub/a.bb", "1");
+    std::filesystem::create_directory_symlink("partition", "medium");
+    setBBdatapath("medium");
+    EXPECT_EQ(createDKLLogFile_Q9(), 0);
+    EXPECT_EQ(packageAndCopy_Q9("/sub//a.bb", 0, 1), 0);
+    EXPECT_THAT(Contents(), ElementsAre("sub/a.bb:1", "/sub//a.bb:1"));
+}
+
 TEST_F(HealthLog, LeavesOutWhatItMustNotOrCannotRead)
 {
     const test::Log log;
@@ -149,8 +160,11 @@ TEST_F(HealthLog, LeavesOutWhatItMustNotOrCannotRead)
     List("sub/..first..bb", "1");
     ASSERT_EQ(::mkfifo("partition/pipe", 0600), 0);
     std::filesystem::create_symlink(disk.Path("/shadow"), "partition/link");
+    disk.Write("/host/shadow.bb", "secret");
+    std::filesystem::create_directory_symlink(disk.Path("/host"), "partition/sub/host");
     std::filesystem::resize_file(disk.Write("/partition/huge", ""), 1ULL << 32);
-    for (const char* name : {"../shadow", "sub/../../shadow", "/../shadow", "missing", "sub", "pipe", "huge", "link"}) {
+    for (const char* name : {"../shadow", "sub/../../shadow", "/../shadow", "missing", "sub", "pipe", "huge", "link",
+                             "sub/host/shadow.bb"}) {
         EXPECT_NE(packageAndCopy_Q9(name, 0, 6), 0) << name;
         gendatlisting(name, 1, 6);
     }
@@ -161,6 +175,7 @@ TEST_F(HealthLog, LeavesOutWhatItMustNotOrCannotRead)
     EXPECT_THAT(log.Text(), HasSubstr("Refused to pack \"../shadow\""));
     EXPECT_THAT(log.Text(), HasSubstr("Can't open partition/missing: No such file"));
     EXPECT_THAT(log.Text(), HasSubstr("Can't open partition/link: Too many levels of symbolic links"));
+    EXPECT_THAT(log.Text(), HasSubstr("Can't open partition/sub/host/shadow.bb: Too many levels of symbolic links"));
 
     setDKLFilepath("missing/package");
     EXPECT_NE(packageAndCopy_Q9("last.bb", 0, 1), 0);

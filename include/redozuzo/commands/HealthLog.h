@@ -34,9 +34,10 @@ REDOZUZO_API void gendatlisting(const char* name, int flag, uint32_t size);
 /// Append to the package, which is created when missing, and block until it is on the disk: every listed file, one
 /// file, or one file behind the caller's own header. A header gets the file's true size where it says another.
 ///
-/// They give 0, or 1 with the cause in the debug log when a file was left out: because its name has a ".." segment,
-/// it is a symbolic link or not a readable regular file, or writing failed. The other files are packed all the same,
-/// and the package always ends with a whole entry.
+/// They give 0, or 1 with the cause in the debug log when a file was left out: because its name has a ".." segment, it
+/// or a directory of its name is a symbolic link, it is not a readable regular file, or writing failed. The other
+/// files are packed all the same, and the package always ends with a whole entry. The data directory's own path may
+/// lead through links.
 REDOZUZO_API int createDKLLogFile_Q9(void);
 REDOZUZO_API int packageAndCopy_Q9(const char* name, uint32_t options, uint32_t size);
 REDOZUZO_API int appendHeaderAndFile(const void* header, const char* name);

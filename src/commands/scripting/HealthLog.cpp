@@ -177,6 +177,5 @@ int appendHeaderAndFile(const void* header, const char* name)
     }
     Header copy;
     std::memcpy(copy.data(), header, copy.size());
-    const auto dataPath = vqstl::CStrA::Format("%s/%s", s_DataDirectory.c_str(), name);
-    return AppendEntry(s_PackagePath.c_str(), copy, dataPath.c_str()) ? Packed : LeftOut;
+    return AppendEntry(s_PackagePath.c_str(), copy, s_DataDirectory.c_str(), name) ? Packed : LeftOut;
 }

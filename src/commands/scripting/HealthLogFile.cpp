@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,19 +30,50 @@ bool Fail(const char* action, const char* path, const char* cause)
     return false;
 }
 
-bool Open(File& file, int flags)
+bool Opened(File& file, owned::Descriptor descriptor)
 {
-    file.descriptor = owned::Descriptor(::open(file.path, flags | O_CLOEXEC, DEFFILEMODE));
+    file.descriptor = std::move(descriptor);
     if (!file.descriptor || ::fstat(file.descriptor.Get(), &file.status) != 0)
         return Fail("open", file.path, std::strerror(errno));
     return true;
 }
 
-bool OpenData(File& data)
+bool Open(File& file, int flags)
 {
-    // Without O_NONBLOCK, opening a named pipe would wait for a writer. The directory can be the processor's own
-    // medium, so a link there must not lead to a file of the host.
-    if (!Open(data, O_RDONLY | O_NONBLOCK | O_NOFOLLOW))
+    return Opened(file, owned::Descriptor(::open(file.path, flags | O_CLOEXEC, DEFFILEMODE)));
+}
+
+/// One directory on the way to a data file; a link in its place counts as a loop.
+owned::Descriptor Enter(const owned::Descriptor& directory, const std::string& component)
+{
+    owned::Descriptor entered(::openat(directory.Get(), component.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    if (entered && (::fstat(entered.Get(), &status) != 0 || S_ISLNK(status.st_mode))) {
+        errno = ELOOP;
+        return owned::Descriptor();
+    }
+    return entered;
+}
+
+/// The directory can be the processor's own medium, whose owners are not the host's, so no link in the name may lead
+/// to a file of the host, whoever made it. The directory's own path is the caller's.
+owned::Descriptor OpenBelow(const char* directory, std::string_view name, int flags)
+{
+    owned::Descriptor at(::open((std::string(directory) + '/').c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (std::size_t slash = name.find('/'); at && slash != std::string_view::npos; slash = name.find('/')) {
+        if (slash != 0)
+            at = Enter(at, std::string(name.substr(0, slash)));
+        name.remove_prefix(slash + 1);
+    }
+    if (!at)
+        return at;
+    return owned::Descriptor(::openat(at.Get(), std::string(name).c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
+}
+
+bool OpenData(File& data, const char* directory, const char* name)
+{
+    // Without O_NONBLOCK, opening a named pipe would wait for a writer.
+    if (!Opened(data, OpenBelow(directory, name, O_RDONLY | O_NONBLOCK)))
         return false;
     if (!S_ISREG(data.status.st_mode))
         return Fail("pack", data.path, "Not a regular file");
@@ -87,11 +121,12 @@ bool Sync(const File& package)
 
 } // namespace
 
-bool AppendEntry(const char* packagePath, Header header, const char* dataPath)
+bool AppendEntry(const char* packagePath, Header header, const char* dataDirectory, const char* name)
 {
-    File data{dataPath, owned::Descriptor()};
+    const std::string dataPath = std::string(dataDirectory) + '/' + name;
+    File data{dataPath.c_str(), owned::Descriptor()};
     File package{packagePath, owned::Descriptor()};
-    if (!OpenData(data) || !Open(package, O_WRONLY | O_CREAT | O_APPEND))
+    if (!OpenData(data, dataDirectory, name) || !Open(package, O_WRONLY | O_CREAT | O_APPEND))
         return false;
 
     CorrectSize(header, data);
