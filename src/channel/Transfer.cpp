@@ -86,9 +86,9 @@ DVXCI_TIMEOUT NextDeviceWait()
 }
 
 /// Only a packet, or a wait that ran out, tells whether the processor still answers.
-PELLERR Noted(PELLERR status)
+PELLERR Noted(PELLERR status, bool waited)
 {
-    if (status == PELLERR_Success || IsTimeout(status))
+    if (status == PELLERR_Success || (waited && IsTimeout(status)))
         ShortWaits::NoteReceive(status == PELLERR_Success);
     return status;
 }
@@ -110,7 +110,7 @@ PELLERR ReadWithin(CHANNEL& channel, std::span<std::uint8_t> buffer, std::chrono
         if (status == PELLERR_Busy)
             host::Sleep(BusyReadPause);
         if ((status != PELLERR_Busy && !IsTimeout(status)) || host::Now() >= deadline)
-            return Noted(status);
+            return Noted(status, window != 0s);
     }
 }
 
