@@ -20,23 +20,22 @@ constexpr int AppendFlags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
 /// As many as the system follows in one name.
 constexpr int MostLinks = 40;
 
+using Name = std::array<char, PATH_MAX>;
+
 int At(const owned::Descriptor& directory) noexcept
 {
     return directory ? directory.Get() : AT_FDCWD;
 }
 
-/// The rule that Linux applies in sticky directories when fs.protected_symlinks is on, here applied everywhere.
-bool MayFollow(const struct stat& link) noexcept
+bool Copy(const char* path, Name& name) noexcept
 {
-    return link.st_uid == 0 || link.st_uid == ::geteuid();
-}
-
-/// A link of the process file system, such as /proc/self/fd/2, may lead to what no path names, such as a pipe; and
-/// nobody can put another in its place.
-bool IsProcessLink(const owned::Descriptor& link) noexcept
-{
-    struct statfs system {};
-    return ::fstatfs(link.Get(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+    const std::size_t length = std::strlen(path);
+    if (length >= name.size()) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(name.data(), path, length);
+    return true;
 }
 
 /// Moves `directory` to the one that holds the last component of `name`, and gives that component; null on failure.
@@ -54,48 +53,66 @@ const char* EnterParent(owned::Descriptor& directory, char* name) noexcept
     return slash + 1;
 }
 
+/// The link itself at `leaf`, if root or the user that the process runs as owns it: the rule that Linux applies in
+/// sticky directories when fs.protected_symlinks is on, here applied everywhere. Another gives ELOOP.
+owned::Descriptor LinkToFollow(const owned::Descriptor& directory, const char* leaf) noexcept
+{
+    owned::Descriptor link(::openat(At(directory), leaf, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    if (!link || ::fstat(link.Get(), &status) != 0)
+        return owned::Descriptor();
+    if (!S_ISLNK(status.st_mode) || (status.st_uid != 0 && status.st_uid != ::geteuid())) {
+        errno = ELOOP;
+        return owned::Descriptor();
+    }
+    return link;
+}
+
+/// A link of the process file system, such as /proc/self/fd/2, may lead to what no path names, such as a pipe; and
+/// only the process itself can put another in its place.
+bool IsProcessLink(const owned::Descriptor& link) noexcept
+{
+    struct statfs system {};
+    return ::fstatfs(link.Get(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
+
+/// Replaces `name` with the text of the link.
+bool Read(const owned::Descriptor& link, Name& name) noexcept
+{
+    const ssize_t length = ::readlinkat(link.Get(), "", name.data(), name.size());
+    if (length < 0)
+        return false;
+    if (static_cast<std::size_t>(length) == name.size()) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    name[static_cast<std::size_t>(length)] = '\0';
+    return true;
+}
+
 /// Each link is read from a descriptor of its own, so the target that is opened is the one of the link that was
 /// checked, whatever has taken its place since.
 int OpenThroughLinks(const char* path) noexcept
 {
-    std::array<char, PATH_MAX> name{};
-    const std::size_t length = std::strlen(path);
-    if (length >= name.size()) {
-        errno = ENAMETOOLONG;
+    Name name{};
+    if (!Copy(path, name))
         return -1;
-    }
-    std::memcpy(name.data(), path, length);
-
     owned::Descriptor directory;
-    for (int links = 0; links <= MostLinks; ++links) {
+    for (int links = 0;; ++links) {
         const char* const leaf = EnterParent(directory, name.data());
         if (leaf == nullptr)
             return -1;
         const int file = ::openat(At(directory), leaf, AppendFlags | O_NOFOLLOW, DEFFILEMODE);
-        if (file >= 0 || errno != ELOOP)
+        if (file >= 0 || errno != ELOOP || links == MostLinks)
             return file;
-
-        const owned::Descriptor link(::openat(At(directory), leaf, O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        struct stat status {};
-        if (!link || ::fstat(link.Get(), &status) != 0)
+        const owned::Descriptor link = LinkToFollow(directory, leaf);
+        if (!link)
             return -1;
-        if (!S_ISLNK(status.st_mode) || !MayFollow(status)) {
-            errno = ELOOP;
-            return -1;
-        }
         if (IsProcessLink(link))
             return ::openat(At(directory), leaf, AppendFlags, DEFFILEMODE);
-        const ssize_t target = ::readlinkat(link.Get(), "", name.data(), name.size());
-        if (target < 0)
+        if (!Read(link, name))
             return -1;
-        if (static_cast<std::size_t>(target) == name.size()) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        name[static_cast<std::size_t>(target)] = '\0';
     }
-    errno = ELOOP;
-    return -1;
 }
 
 } // namespace

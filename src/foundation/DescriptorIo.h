@@ -24,8 +24,9 @@ inline bool WriteAll(int file, wire::ByteSpan bytes) noexcept
 }
 
 /// Opens a file to append to, as fopen's "ae" does. A symbolic link in its place is followed only when it belongs to
-/// root or to the user that the process runs as, and so is each link that it leads to; another is refused (ELOOP). The
-/// library runs as root, so whoever else may write to the directory must not choose the file that it appends to.
+/// root or to the user that the process runs as, and so is a link in the place that it leads to; another is refused
+/// (ELOOP). The library runs as root, so whoever else may write to the directory must not choose the file that it
+/// appends to. Links in the directories above are followed as the system follows them.
 std::FILE* OpenForAppending(const char* path) noexcept;
 
 /// Waits until what was written is on the disk. What cannot be synced at all, such as a pipe, counts as done.
