@@ -48,7 +48,9 @@ owned::Descriptor Enter(const owned::Descriptor& directory, const std::string& c
 {
     owned::Descriptor entered(::openat(directory.Get(), component.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
-    if (entered && (::fstat(entered.Get(), &status) != 0 || S_ISLNK(status.st_mode))) {
+    if (!entered || ::fstat(entered.Get(), &status) != 0)
+        return owned::Descriptor();
+    if (S_ISLNK(status.st_mode)) {
         errno = ELOOP;
         return owned::Descriptor();
     }
