@@ -2,6 +2,9 @@
 
 #include "channel/Security.h"
 
+#include "channel/Rebooting.h"
+#include "channel/Transfer.h"
+
 #include <redozuzo/foundation/crypto/PublicKeyContext.hpp>
 
 using namespace PELL;
@@ -133,6 +136,10 @@ PELLERR Logout(CHANNEL& channel)
 
     Request<LoginRequest::LogoutHeader> request;
     request.Fields().Set(LoginRequest::Operation, LoginRequest::LogOut);
+    // A wait whose time is up sends nothing whose answer it would await. A close still ends its session: the processor
+    // needs only the request, and no later exchange is left to take the answer for its own.
+    if (ShortWaits::TimeIsUp())
+        return SendPacket(channel, request.data());
     LoginReply::Buffer buffer{};
     if (const PELLERR status = Exchange(channel, request, buffer); status != PELLERR_Success) {
         VQ_LOG(Error, "PellSecurity: Logout transaction failed (%u)\n", status);

@@ -11,15 +11,25 @@ namespace {
 
 thread_local ShortWaits* t_ShortWaits = nullptr;
 
-} // namespace
-
-void SessionDropped(HCHANNEL channel) noexcept
+void MarkForReset(HCHANNEL channel, bool evenIfClear) noexcept
 {
     if (channel == nullptr || channel->Signature != OpenSignature)
         return;
     const std::lock_guard lock(channel->Lock);
-    if (channel->bUsingSecurity)
+    if (channel->bUsingSecurity || evenIfClear)
         channel->bNeedsReset = true;
+}
+
+} // namespace
+
+void SessionDropped(HCHANNEL channel) noexcept
+{
+    MarkForReset(channel, false);
+}
+
+void AnswerOutstanding(HCHANNEL channel) noexcept
+{
+    MarkForReset(channel, true);
 }
 
 ShortWaits::ShortWaits(std::chrono::microseconds each, std::chrono::microseconds deadline) noexcept
@@ -50,7 +60,7 @@ bool ShortWaits::TimeIsUp()
     return t_ShortWaits != nullptr && host::Now() >= t_ShortWaits->m_deadline;
 }
 
-void ShortWaits::NoteReceive(bool answered) noexcept
+void ShortWaits::NoteRequest(bool answered) noexcept
 {
     for (ShortWaits* waits = t_ShortWaits; waits != nullptr; waits = waits->m_outer)
         waits->m_unanswered = !answered;

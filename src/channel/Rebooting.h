@@ -12,9 +12,16 @@ namespace PELL {
 /// lose, stays as it is. A null handle, or one whose signature is not a channel's, is ignored.
 void SessionDropped(HCHANNEL channel) noexcept;
 
+/// Tells a channel that the answer to a request that it sent may still come, after its exchange stopped waiting. The
+/// channel is marked for reset, secured or clear, since its next exchange could take that answer for its own: its
+/// next use gets a new node, and closing it sends no logout. A null handle, or one whose signature is not a
+/// channel's, is ignored.
+void AnswerOutstanding(HCHANNEL channel) noexcept;
+
 /// While it lives, no receive on this thread waits longer than `each`, nor past `deadline`: not on any channel, and
 /// not in a channel's preparation either, with its status query, key agreement and login. The pauses between
-/// attempts to open a device node keep the deadline too. Once it has passed, a receive gives up without reading. For a
+/// attempts to open a device node keep the deadline too. Once it has passed, no exchange sends its request, and a
+/// receive gives up without reading; only a close still sends its logout, whose answer it does not await. For a
 /// caller that asks again rather than wait out an exchange, and keeps a time limit of its own. One made while another
 /// lives can only shorten the waits.
 class ShortWaits {
@@ -31,13 +38,13 @@ public:
     /// Whether the thread has a ShortWaits whose deadline has passed.
     static bool TimeIsUp();
 
-    /// Tells the thread's ShortWaits, and those it lives in, how a receive that waited ended: with a packet, or with
-    /// nothing before its wait ran out. A receive that gave up without waiting says nothing of the processor.
-    static void NoteReceive(bool answered) noexcept;
+    /// Tells the thread's ShortWaits, and those it lives in, that an exchange sent its request, and whether the answer
+    /// came: the response that carries the request's sequence number.
+    static void NoteRequest(bool answered) noexcept;
 
-    /// Whether the last receive that waited while this lived found nothing: the processor has stopped answering. False
-    /// when none waited.
-    bool LastReceiveWentUnanswered() const noexcept { return m_unanswered; }
+    /// Whether the answer to the last request sent while this lived did not come, however its receive ended: with
+    /// nothing, cut short, or without waiting at all. It may still come. False when none was sent.
+    bool LastRequestWentUnanswered() const noexcept { return m_unanswered; }
 
 private:
     std::chrono::microseconds m_each;

@@ -85,14 +85,6 @@ DVXCI_TIMEOUT NextDeviceWait()
     return {static_cast<std::uint32_t>(wait.count()), 0};
 }
 
-/// Only a packet, or a wait that ran out, tells whether the processor still answers.
-PELLERR Noted(PELLERR status, bool waited)
-{
-    if (status == PELLERR_Success || (waited && IsTimeout(status)))
-        ShortWaits::NoteReceive(status == PELLERR_Success);
-    return status;
-}
-
 PELLERR ReadWithin(CHANNEL& channel, std::span<std::uint8_t> buffer, std::chrono::seconds limit, std::size_t& count)
 {
     // What could still come would come too late, and even a read without a wait lasts two seconds on a driver
@@ -110,7 +102,7 @@ PELLERR ReadWithin(CHANNEL& channel, std::span<std::uint8_t> buffer, std::chrono
         if (status == PELLERR_Busy)
             host::Sleep(BusyReadPause);
         if ((status != PELLERR_Busy && !IsTimeout(status)) || host::Now() >= deadline)
-            return Noted(status, window != 0s);
+            return status;
     }
 }
 
@@ -144,7 +136,10 @@ PELLERR RecvResponse(CHANNEL& channel, std::uint16_t sequence, std::span<std::ui
                      std::chrono::milliseconds timeout)
 {
     wire::View response;
-    if (const PELLERR status = RecvMatching(channel, sequence, buffer, timeout, response); status != PELLERR_Success)
+    const PELLERR status = RecvMatching(channel, sequence, buffer, timeout, response);
+    // Until the response that carries the request's sequence number is read, it may still come.
+    ShortWaits::NoteRequest(status == PELLERR_Success);
+    if (status != PELLERR_Success)
         return status;
     if (response[Header::Command] == ErrorResponseCommand)
         return DecodeErrorResponse(response);
@@ -194,6 +189,11 @@ PELLERR RecvPacket(CHANNEL& channel, std::span<std::uint8_t> buffer, std::chrono
 PELLERR PacketExchange(CHANNEL& channel, const void* request, std::span<std::uint8_t> response,
                        std::chrono::milliseconds timeout)
 {
+    // The response would come when no one listens any more, and a later exchange could take it for its own.
+    if (ShortWaits::TimeIsUp()) {
+        VQ_LOG(Error, "PacketExchange: No time left, nothing sent\n");
+        return PELLERR_TryAgain;
+    }
     if (const PELLERR status = SendPacket(channel, request); status != PELLERR_Success) {
         VQ_LOG(Error, "PacketExchange: SendPacket failed, returning (%u)\n", status);
         return status;

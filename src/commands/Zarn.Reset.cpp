@@ -65,10 +65,10 @@ bool AwaitThreePings(PELL::Channel& channel, const PELL::ShortWaits& waits, std:
     for (Step step = channel.Handle() != nullptr ? Step::Reset : Step::Create; step != Step::Alive;) {
         if (host::Now() >= deadline) {
             VQ_LOG(Error, "Zarn::VerifyFirmwareIsAlive: The management processor did not come back\n");
-            // A processor that has gone silent again took with it the session that the last reset may have opened,
-            // and a logout would wait for its answer. One that still answers keeps the session until the close.
-            if (waits.LastReceiveWentUnanswered())
-                PELL::SessionDropped(channel.Handle());
+            // An answer still to come would be taken for that of the caller's next request. A processor that answers
+            // late, or not at all, may also have taken the session down, and a logout would wait for its answer.
+            if (waits.LastRequestWentUnanswered())
+                PELL::AnswerOutstanding(channel.Handle());
             return false;
         }
         step = Take(step, channel);

@@ -4,8 +4,10 @@
 #include <redozuzo/commands/Scripting.h>
 #include <redozuzo/commands/Status.hpp>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -196,22 +198,96 @@ TEST_P(RebootWait, GivesUpASessionThatItCouldNotUse)
     EXPECT_THAT(time, testing::AllOf(testing::Ge(180s), testing::Lt(181500ms + ClosingANode)));
 }
 
-/// Time that runs out says nothing of a processor that still answers: when no step ran, and when the last ping was
-/// answered, the channel stays usable and its session is closed with it.
+/// A wait that runs out: its limit, what the processor does meanwhile, and how many pings reach it.
+struct RunningOut {
+    const char* when;
+    int seconds;
+    std::function<void()> fault;
+    std::size_t pings;
+};
+
+/// Runs each wait out on a channel of the caller's. Afterwards the processor goes on answering, or falls silent for
+/// good; either way the caller's next ping takes no answer that was meant for the wait. A channel that is `marked`
+/// needs a reset and is of use after one; any other is as it was. A secured one is logged out at close.
+void ExpectNoAnswerLeftOver(std::span<const RunningOut> cases, bool marked, bool secured)
+{
+    for (const RunningOut& each : cases) {
+        for (const bool silent : {false, true}) {
+            std::optional<ReadyChannel> channel(std::in_place);
+            const HCHANNEL handle = channel->Handle();
+            const int writes = driver.writes;
+            each.fault();
+            EXPECT_FALSE(Zarn::VerifyFirmwareIsAlive(&*channel, each.seconds)) << each.when;
+            processor.faults.Clear();
+            if (each.seconds == 0) {
+                EXPECT_EQ(driver.writes, writes);
+            }
+            EXPECT_THAT(processor.Received(PingCommand), SizeIs(each.pings)) << each.when;
+            EXPECT_EQ(PellNeedsReset(handle), marked ? 1 : 0) << each.when;
+
+            if (silent) {
+                processor.faults.OnAny().Always().Drop();
+                EXPECT_EQ(PellPing(handle), marked ? PELLERR_BrokenPipe : PELLERR_TryAgain) << each.when << ", silent";
+            } else {
+                if (marked) {
+                    EXPECT_EQ(PellPing(handle), PELLERR_BrokenPipe) << each.when;
+                    EXPECT_EQ(PellReset(handle), PELLERR_Success) << each.when;
+                }
+                EXPECT_EQ(PellPing(handle), PELLERR_Success) << each.when;
+                const std::size_t open = processor.sessions.OpenCount();
+                channel.reset();
+                EXPECT_EQ(processor.sessions.OpenCount(), secured ? open - 1 : 0U) << each.when;
+            }
+            channel.reset();
+            processor.faults.Clear();
+        }
+    }
+}
+
+/// Time that runs out says nothing of a processor that still answers. When no request was sent, or the last one was
+/// answered, the channel stays as it was, and nothing is sent once the time is up.
 TEST_P(RebootWait, LeavesTheChannelOfAProcessorThatAnswersAsItWas)
 {
-    for (const int seconds : {0, 5}) {
-        std::optional<ReadyChannel> channel(std::in_place);
-        const int writes = driver.writes;
-        EXPECT_FALSE(Zarn::VerifyFirmwareIsAlive(&*channel, seconds));
-        if (seconds == 0) {
-            EXPECT_EQ(driver.writes, writes);
-        }
-        EXPECT_EQ(PellNeedsReset(channel->Handle()), 0) << seconds;
-        EXPECT_EQ(PellPing(channel->Handle()), PELLERR_Success) << seconds;
-        const std::size_t open = processor.sessions.OpenCount();
-        channel.reset();
-        EXPECT_EQ(processor.sessions.OpenCount(), GetParam() ? open - 1 : 0U) << seconds;
+    const RunningOut cases[] = {
+        {"with no step", 0, [] {}, 0},
+        {"before the first ping", 1, [] {}, 0},
+        {"in the pause before the second", 5, [] {}, 1},
+        {"in the pause before the third", 7, [] {}, 2},
+    };
+    ExpectNoAnswerLeftOver(cases, false, GetParam());
+}
+
+/// Where the answer to the last request has not come, it may still come, and the channel's next exchange would take it
+/// for its own.
+TEST_P(RebootWait, NeedsAResetWhileAnAnswerMayStillCome)
+{
+    const RunningOut cases[] = {
+        {"in a receive that the limit cut short", 3, [] { processor.faults.On(PingCommand).Delay(3s); }, 1},
+        {"after a receive that ran out of patience", 8, [] { processor.faults.On(PingCommand).Delay(7s); }, 1},
+        {"after a ping that is never answered", 8, [] { processor.faults.On(PingCommand).Drop(); }, 1},
+        // The first answer comes half a second late, and the node is then busy for half a second, so that the
+        // second ping goes out only after the time has run out.
+        {"in a receive that could not wait", 6,
+         [] {
+             processor.faults.On(PingCommand).InTransit([](sim::Transit& transit) {
+                 transit.delay = 500ms;
+                 driver.writeErrors.assign(10, EBUSY);
+             });
+         },
+         2},
+    };
+    ExpectNoAnswerLeftOver(cases, true, GetParam());
+}
+
+/// A channel that the wait opened for itself is closed once the time is up, and still ends the session that it opened
+/// on a processor that answers.
+TEST_P(RebootWait, EndsTheSessionOfItsOwnChannelWhenTheTimeIsUp)
+{
+    for (const int seconds : {1, 5}) {
+        const std::size_t opened = processor.sessions.EverOpenedCount();
+        EXPECT_FALSE(Zarn::VerifyFirmwareIsAlive(nullptr, seconds));
+        EXPECT_EQ(processor.sessions.EverOpenedCount() - opened, GetParam() ? 1U : 0U) << seconds;
+        EXPECT_EQ(processor.sessions.OpenCount(), 0U) << seconds;
     }
 }
 
