@@ -1,8 +1,7 @@
 // The exchanges that open and end a session.
 
-#include "channel/Security.h"
-
 #include "channel/Rebooting.h"
+#include "channel/Security.h"
 #include "channel/Transfer.h"
 
 #include <redozuzo/foundation/crypto/PublicKeyContext.hpp>

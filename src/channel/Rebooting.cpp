@@ -11,12 +11,14 @@ namespace {
 
 thread_local ShortWaits* t_ShortWaits = nullptr;
 
-void MarkForReset(HCHANNEL channel, bool evenIfClear) noexcept
+/// Marks an open channel for reset when `applies` holds of it.
+template <class Applies>
+void MarkForResetIf(HCHANNEL channel, Applies applies) noexcept
 {
     if (channel == nullptr || channel->Signature != OpenSignature)
         return;
     const std::lock_guard lock(channel->Lock);
-    if (channel->bUsingSecurity || evenIfClear)
+    if (applies(*channel))
         channel->bNeedsReset = true;
 }
 
@@ -24,12 +26,12 @@ void MarkForReset(HCHANNEL channel, bool evenIfClear) noexcept
 
 void SessionDropped(HCHANNEL channel) noexcept
 {
-    MarkForReset(channel, false);
+    MarkForResetIf(channel, [](const CHANNEL& open) { return open.bUsingSecurity; });
 }
 
 void AnswerOutstanding(HCHANNEL channel) noexcept
 {
-    MarkForReset(channel, true);
+    MarkForResetIf(channel, [](const CHANNEL& open) { return open.bUsingSecurity || open.hChannel != nullptr; });
 }
 
 ShortWaits::ShortWaits(std::chrono::microseconds each, std::chrono::microseconds deadline) noexcept
@@ -62,8 +64,18 @@ bool ShortWaits::TimeIsUp()
 
 void ShortWaits::NoteRequest(bool answered) noexcept
 {
+    NoteAwaiting(!answered);
+}
+
+void ShortWaits::NoteNewNode() noexcept
+{
+    NoteAwaiting(false);
+}
+
+void ShortWaits::NoteAwaiting(bool unanswered) noexcept
+{
     for (ShortWaits* waits = t_ShortWaits; waits != nullptr; waits = waits->m_outer)
-        waits->m_unanswered = !answered;
+        waits->m_unanswered = unanswered;
 }
 
 } // namespace PELL

@@ -8,14 +8,17 @@
 namespace PELL {
 
 /// Tells a channel that the processor has dropped its session and keys, as a reboot does. A secured channel is marked
-/// for reset: its next use prepares it anew, and closing it sends no logout. A clear channel, which has neither to
-/// lose, stays as it is. A null handle, or one whose signature is not a channel's, is ignored.
+/// for reset: it must be prepared anew before its next use, which automatic reset does by itself, and closing it sends
+/// no logout. A clear channel, which has neither to lose, stays as it is. A null handle, or one whose signature is not
+/// a channel's, is ignored.
 void SessionDropped(HCHANNEL channel) noexcept;
 
-/// Tells a channel that the answer to a request that it sent may still come, after its exchange stopped waiting. The
-/// channel is marked for reset, secured or clear, since its next exchange could take that answer for its own: its
-/// next use gets a new node, and closing it sends no logout. A null handle, or one whose signature is not a
-/// channel's, is ignored.
+/// Tells a channel that the answer to the last request of a wait did not come, and may still come. A clear channel
+/// that holds a node is marked for reset, since its next exchange could take that answer for its own; one without a
+/// node has nothing to come. A secured channel is marked in any case, since a processor that answers late, or not at
+/// all, may have taken its session down too. A marked channel must be reset before its next use, which automatic reset
+/// does by itself, and closing it sends no logout. A null handle, or one whose signature is not a channel's, is
+/// ignored.
 void AnswerOutstanding(HCHANNEL channel) noexcept;
 
 /// While it lives, no receive on this thread waits longer than `each`, nor past `deadline`: not on any channel, and
@@ -42,11 +45,17 @@ public:
     /// came: the response that carries the request's sequence number.
     static void NoteRequest(bool answered) noexcept;
 
-    /// Whether the answer to the last request sent while this lived did not come, however its receive ended: with
-    /// nothing, cut short, or without waiting at all. It may still come. False when none was sent.
+    /// Tells them that a device node was opened, for any channel. No answer is on its way to a new node.
+    static void NoteNewNode() noexcept;
+
+    /// Whether the answer to the last request sent while this lived, after a node was last opened, did not come,
+    /// however its receive ended: with nothing, cut short, or without waiting at all. It may still come. False when
+    /// none was sent.
     bool LastRequestWentUnanswered() const noexcept { return m_unanswered; }
 
 private:
+    static void NoteAwaiting(bool unanswered) noexcept;
+
     std::chrono::microseconds m_each;
     std::chrono::microseconds m_deadline;
     ShortWaits* m_outer;

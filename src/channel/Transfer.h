@@ -18,7 +18,9 @@ PELLERR SendPacket(CHANNEL& channel, const void* packet);
 PELLERR RecvPacket(CHANNEL& channel, std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout,
                    wire::View& received);
 
-/// Sends a request and receives the response that carries its sequence number.
+/// Sends a request and receives the response that carries its sequence number. Once the thread's ShortWaits has run
+/// out it sends nothing and gives PELLERR_TryAgain; once it has sent the request, it tells the ShortWaits whether
+/// the response came.
 PELLERR PacketExchange(CHANNEL& channel, const void* request, std::span<std::uint8_t> response,
                        std::chrono::milliseconds timeout);
 

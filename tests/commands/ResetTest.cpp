@@ -228,6 +228,7 @@ void ExpectNoAnswerLeftOver(std::span<const RunningOut> cases, bool marked, bool
             if (silent) {
                 processor.faults.OnAny().Always().Drop();
                 EXPECT_EQ(PellPing(handle), marked ? PELLERR_BrokenPipe : PELLERR_TryAgain) << each.when << ", silent";
+                channel.reset();
             } else {
                 if (marked) {
                     EXPECT_EQ(PellPing(handle), PELLERR_BrokenPipe) << each.when;
@@ -238,7 +239,6 @@ void ExpectNoAnswerLeftOver(std::span<const RunningOut> cases, bool marked, bool
                 channel.reset();
                 EXPECT_EQ(processor.sessions.OpenCount(), secured ? open - 1 : 0U) << each.when;
             }
-            channel.reset();
             processor.faults.Clear();
         }
     }
@@ -253,6 +253,9 @@ TEST_P(RebootWait, LeavesTheChannelOfAProcessorThatAnswersAsItWas)
         {"before the first ping", 1, [] {}, 0},
         {"in the pause before the second", 5, [] {}, 1},
         {"in the pause before the third", 7, [] {}, 2},
+        {"after a reset that followed an unanswered ping", 9, [] { processor.faults.On(PingCommand).Drop(); }, 1},
+        {"in a pause after an unanswered ping and an answered one", 12, [] { processor.faults.On(PingCommand).Drop(); },
+         2},
     };
     ExpectNoAnswerLeftOver(cases, false, GetParam());
 }
@@ -277,6 +280,24 @@ TEST_P(RebootWait, NeedsAResetWhileAnAnswerMayStillCome)
          2},
     };
     ExpectNoAnswerLeftOver(cases, true, GetParam());
+}
+
+/// A clear channel that the wait left without a node has no answer to come, and its next exchange opens a node. A
+/// secured one needs a reset first, since the processor may have taken its session down.
+TEST_P(RebootWait, MarksAChannelLeftWithoutANodeOnlyWhenSecured)
+{
+    ReadyChannel channel;
+    processor.faults.On(PingCommand).InTransit([](sim::Transit& transit) {
+        transit.packets.clear();
+        driver.heldElsewhere = driver.nodes;
+    });
+    EXPECT_FALSE(Zarn::VerifyFirmwareIsAlive(&channel, 12));
+    driver.heldElsewhere.clear();
+    if (GetParam()) {
+        EXPECT_EQ(PellPing(channel.Handle()), PELLERR_BrokenPipe);
+        EXPECT_EQ(PellReset(channel.Handle()), PELLERR_Success);
+    }
+    EXPECT_EQ(PellPing(channel.Handle()), PELLERR_Success);
 }
 
 /// A channel that the wait opened for itself is closed once the time is up, and still ends the session that it opened
