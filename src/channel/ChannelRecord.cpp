@@ -49,8 +49,6 @@ std::uint64_t CreateDeviceHandle(CHANNEL& channel)
                                              shape.recvSize, channel.Priority);
     channel.hChannel = device;
     channel.ChannelNumber = device != nullptr ? static_cast<int>(DvxCiGetChannelNumber(device, nullptr)) : -1;
-    if (device != nullptr)
-        ShortWaits::NoteNewNode();
     return status;
 }
 

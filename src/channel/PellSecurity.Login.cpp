@@ -137,13 +137,15 @@ PELLERR Logout(CHANNEL& channel)
     request.Fields().Set(LoginRequest::Operation, LoginRequest::LogOut);
     // A wait whose time is up sends nothing whose answer it would await. A close still ends its session: the processor
     // needs only the request, and no later exchange is left to take the answer for its own.
-    if (ShortWaits::TimeIsUp())
-        return SendPacket(channel, request.data());
+    const bool awaited = !ShortWaits::TimeIsUp();
     LoginReply::Buffer buffer{};
-    if (const PELLERR status = Exchange(channel, request, buffer); status != PELLERR_Success) {
+    const PELLERR status = awaited ? Exchange(channel, request, buffer) : SendPacket(channel, request.data());
+    if (status != PELLERR_Success) {
         VQ_LOG(Error, "PellSecurity: Logout transaction failed (%u)\n", status);
         return status;
     }
+    if (!awaited)
+        return PELLERR_Success;
     if (const std::uint32_t word = wire::View(buffer)[Reply::Status]; word != 0) {
         VQ_LOG(Error, "PellSecurity: Logout command failed (%08X), PELLERR_CommandFailed(%u)\n", word,
                PELLERR_CommandFailed);

@@ -29,9 +29,11 @@ void SessionDropped(HCHANNEL channel) noexcept
     MarkForResetIf(channel, [](const CHANNEL& open) { return open.bUsingSecurity; });
 }
 
-void AnswerOutstanding(HCHANNEL channel) noexcept
+void AnswersOutstanding(HCHANNEL channel, const ShortWaits& waits) noexcept
 {
-    MarkForResetIf(channel, [](const CHANNEL& open) { return open.bUsingSecurity || open.hChannel != nullptr; });
+    MarkForResetIf(channel, [&waits](const CHANNEL& open) {
+        return waits.Awaits(open.ChannelNumber) || (open.bUsingSecurity && waits.LastRequestWentUnanswered());
+    });
 }
 
 ShortWaits::ShortWaits(std::chrono::microseconds each, std::chrono::microseconds deadline) noexcept
@@ -62,20 +64,18 @@ bool ShortWaits::TimeIsUp()
     return t_ShortWaits != nullptr && host::Now() >= t_ShortWaits->m_deadline;
 }
 
-void ShortWaits::NoteRequest(bool answered) noexcept
+void ShortWaits::NoteRequest(int node, bool answered) noexcept
 {
-    NoteAwaiting(!answered);
+    for (ShortWaits* waits = t_ShortWaits; waits != nullptr; waits = waits->m_outer) {
+        waits->m_lastUnanswered = !answered;
+        if (!answered)
+            waits->m_awaitedNode = node;
+    }
 }
 
-void ShortWaits::NoteNewNode() noexcept
+bool ShortWaits::Awaits(int node) const noexcept
 {
-    NoteAwaiting(false);
-}
-
-void ShortWaits::NoteAwaiting(bool unanswered) noexcept
-{
-    for (ShortWaits* waits = t_ShortWaits; waits != nullptr; waits = waits->m_outer)
-        waits->m_unanswered = unanswered;
+    return m_awaitedNode == node;
 }
 
 } // namespace PELL

@@ -4,6 +4,7 @@
 #include <redozuzo/channel/PellAPI.h>
 
 #include <chrono>
+#include <optional>
 
 namespace PELL {
 
@@ -13,20 +14,23 @@ namespace PELL {
 /// a channel's, is ignored.
 void SessionDropped(HCHANNEL channel) noexcept;
 
-/// Tells a channel that the answer to the last request of a wait did not come, and may still come. A clear channel
-/// that holds a node is marked for reset, since its next exchange could take that answer for its own; one without a
-/// node has nothing to come. A secured channel is marked in any case, since a processor that answers late, or not at
-/// all, may have taken its session down too. A marked channel must be reset before its next use, which automatic reset
+class ShortWaits;
+
+/// Tells a channel that a wait under `waits` has given up. A channel that holds the node over which the last request of
+/// the wait that got no answer went is marked for reset, secured or clear, since the answer may still come and its next
+/// exchange could take it for its own; a node may deliver it also after it was closed and opened again. A secured
+/// channel is marked too when the last request of the wait got no answer, since a processor that answers late, or not
+/// at all, may have taken its session down. A marked channel must be reset before its next use, which automatic reset
 /// does by itself, and closing it sends no logout. A null handle, or one whose signature is not a channel's, is
 /// ignored.
-void AnswerOutstanding(HCHANNEL channel) noexcept;
+void AnswersOutstanding(HCHANNEL channel, const ShortWaits& waits) noexcept;
 
-/// While it lives, no receive on this thread waits longer than `each`, nor past `deadline`: not on any channel, and
-/// not in a channel's preparation either, with its status query, key agreement and login. The pauses between
-/// attempts to open a device node keep the deadline too. Once it has passed, no exchange sends its request, and a
-/// receive gives up without reading; only a close still sends its logout, whose answer it does not await. For a
-/// caller that asks again rather than wait out an exchange, and keeps a time limit of its own. One made while another
-/// lives can only shorten the waits.
+/// While it lives, no receive on this thread waits longer than `each`, nor past `deadline`: not on any channel, and not
+/// in a channel's preparation either, with its status query, key agreement and login. The pauses between attempts to
+/// open a device node keep the deadline too. Once it has passed, no exchange sends its request, and a receive gives up
+/// without reading; only a close still sends its logout, whose answer it does not await, and a bare send still goes
+/// out. For a caller that asks again rather than wait out an exchange, and keeps a time limit of its own. One made
+/// while another lives can only shorten the waits.
 class ShortWaits {
 public:
     ShortWaits(std::chrono::microseconds each, std::chrono::microseconds deadline) noexcept;
@@ -41,25 +45,24 @@ public:
     /// Whether the thread has a ShortWaits whose deadline has passed.
     static bool TimeIsUp();
 
-    /// Tells the thread's ShortWaits, and those it lives in, that an exchange sent its request, and whether the answer
-    /// came: the response that carries the request's sequence number.
-    static void NoteRequest(bool answered) noexcept;
+    /// Tells the thread's ShortWaits, and those it lives in, that an exchange sent its request over the device node
+    /// numbered `node`, and whether the answer came: the response that carries the request's sequence number.
+    static void NoteRequest(int node, bool answered) noexcept;
 
-    /// Tells them that a device node was opened, for any channel. No answer is on its way to a new node.
-    static void NoteNewNode() noexcept;
+    /// Whether the node numbered `node` is the one over which the last request sent while this lived that got no answer
+    /// went, however its receive ended: with nothing, cut short, or without waiting at all. The answer may still come
+    /// to that node, also after later requests were answered there.
+    bool Awaits(int node) const noexcept;
 
-    /// Whether the answer to the last request sent while this lived, after a node was last opened, did not come,
-    /// however its receive ended: with nothing, cut short, or without waiting at all. It may still come. False when
-    /// none was sent.
-    bool LastRequestWentUnanswered() const noexcept { return m_unanswered; }
+    /// Whether the last request sent while this lived got no answer. False when none was sent.
+    bool LastRequestWentUnanswered() const noexcept { return m_lastUnanswered; }
 
 private:
-    static void NoteAwaiting(bool unanswered) noexcept;
-
     std::chrono::microseconds m_each;
     std::chrono::microseconds m_deadline;
     ShortWaits* m_outer;
-    bool m_unanswered = false;
+    std::optional<int> m_awaitedNode;
+    bool m_lastUnanswered = false;
 };
 
 } // namespace PELL

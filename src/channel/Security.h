@@ -91,7 +91,8 @@ PELLERR LoginWithPassword(CHANNEL& channel, const char* user, const char* passwo
 PELLERR LoginWithCertificate(CHANNEL& channel, const VQSRV_PUBLIC_KEY_CONTEXT* client, AgreementHash& hash,
                              SessionId& sessionId);
 
-/// Ends the session of a locked channel, unless the channel needs a reset.
+/// Ends the session of a locked channel that is closing, unless the channel needs a reset. Once the thread's
+/// ShortWaits has run out, it sends the request without awaiting the answer.
 PELLERR Logout(CHANNEL& channel);
 
 /// Callers of the channel API may be written in C, so running out of memory becomes a status.

@@ -136,9 +136,10 @@ PELLERR RecvResponse(CHANNEL& channel, std::uint16_t sequence, std::span<std::ui
                      std::chrono::milliseconds timeout)
 {
     wire::View response;
+    const int node = channel.ChannelNumber;
     const PELLERR status = RecvMatching(channel, sequence, buffer, timeout, response);
     // Until the response that carries the request's sequence number is read, it may still come.
-    ShortWaits::NoteRequest(status == PELLERR_Success);
+    ShortWaits::NoteRequest(node, status == PELLERR_Success);
     if (status != PELLERR_Success)
         return status;
     if (response[Header::Command] == ErrorResponseCommand)

@@ -67,8 +67,7 @@ bool AwaitThreePings(PELL::Channel& channel, const PELL::ShortWaits& waits, std:
             VQ_LOG(Error, "Zarn::VerifyFirmwareIsAlive: The management processor did not come back\n");
             // An answer still to come would be taken for that of the caller's next request. A processor that answers
             // late, or not at all, may also have taken the session down, and a logout would wait for its answer.
-            if (waits.LastRequestWentUnanswered())
-                PELL::AnswerOutstanding(channel.Handle());
+            PELL::AnswersOutstanding(channel.Handle(), waits);
             return false;
         }
         step = Take(step, channel);

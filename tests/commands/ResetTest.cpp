@@ -219,6 +219,7 @@ void ExpectNoAnswerLeftOver(std::span<const RunningOut> cases, bool marked, bool
             each.fault();
             EXPECT_FALSE(Zarn::VerifyFirmwareIsAlive(&*channel, each.seconds)) << each.when;
             processor.faults.Clear();
+            driver.heldElsewhere.clear();
             if (each.seconds == 0) {
                 EXPECT_EQ(driver.writes, writes);
             }
@@ -226,8 +227,12 @@ void ExpectNoAnswerLeftOver(std::span<const RunningOut> cases, bool marked, bool
             EXPECT_EQ(PellNeedsReset(handle), marked ? 1 : 0) << each.when;
 
             if (silent) {
+                // With automatic reset on, whatever is still to come reaches a node that the channel no longer holds,
+                // and a secured channel's preparation finds no processor.
                 processor.faults.OnAny().Always().Drop();
-                EXPECT_EQ(PellPing(handle), marked ? PELLERR_BrokenPipe : PELLERR_TryAgain) << each.when << ", silent";
+                EXPECT_EQ(PellSetAutoReset(handle, 1), PELLERR_Success);
+                EXPECT_EQ(PellPing(handle), marked && secured ? PELLERR_BrokenPipe : PELLERR_TryAgain)
+                    << each.when << ", silent";
                 channel.reset();
             } else {
                 if (marked) {
@@ -270,6 +275,15 @@ TEST_P(RebootWait, NeedsAResetWhileAnAnswerMayStillCome)
         {"after a ping that is never answered", 8, [] { processor.faults.On(PingCommand).Drop(); }, 1},
         // The first answer comes half a second late, and the node is then busy for half a second, so that the
         // second ping goes out only after the time has run out.
+        // No other node is free, so each reset opens the same one again. The first ping's answer is due there 20 s
+        // late, and the ping after the second reset is answered.
+        {"on the only free node, which each reset opens again", 26,
+         [] {
+             processor.faults.On(PingCommand).Delay(20s);
+             driver.heldElsewhere = driver.nodes;
+             driver.heldElsewhere.erase(driver.openAttempts.back());
+         },
+         2},
         {"in a receive that could not wait", 6,
          [] {
              processor.faults.On(PingCommand).InTransit([](sim::Transit& transit) {
@@ -292,6 +306,7 @@ TEST_P(RebootWait, MarksAChannelLeftWithoutANodeOnlyWhenSecured)
         driver.heldElsewhere = driver.nodes;
     });
     EXPECT_FALSE(Zarn::VerifyFirmwareIsAlive(&channel, 12));
+    EXPECT_EQ(driver.OpenCount(), 0U);
     driver.heldElsewhere.clear();
     if (GetParam()) {
         EXPECT_EQ(PellPing(channel.Handle()), PELLERR_BrokenPipe);
@@ -300,14 +315,17 @@ TEST_P(RebootWait, MarksAChannelLeftWithoutANodeOnlyWhenSecured)
     EXPECT_EQ(PellPing(channel.Handle()), PELLERR_Success);
 }
 
-/// A channel that the wait opened for itself is closed once the time is up, and still ends the session that it opened
-/// on a processor that answers.
-TEST_P(RebootWait, EndsTheSessionOfItsOwnChannelWhenTheTimeIsUp)
+/// A secured channel that the wait opened for itself is closed once the time is up, and still ends the session that it
+/// opened on a processor that answers.
+TEST(Reset, AWaitOnItsOwnChannelEndsItsSessionWhenTheTimeIsUp)
 {
+    const PELL::Initializer initializer;
+    initiate_credentials(sim::Sessions::User, sim::Sessions::Password);
+    Zarn::GetGeneration(nullptr);
     for (const int seconds : {1, 5}) {
         const std::size_t opened = processor.sessions.EverOpenedCount();
         EXPECT_FALSE(Zarn::VerifyFirmwareIsAlive(nullptr, seconds));
-        EXPECT_EQ(processor.sessions.EverOpenedCount() - opened, GetParam() ? 1U : 0U) << seconds;
+        EXPECT_EQ(processor.sessions.EverOpenedCount(), opened + 1) << seconds;
         EXPECT_EQ(processor.sessions.OpenCount(), 0U) << seconds;
     }
 }
