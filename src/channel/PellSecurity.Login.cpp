@@ -1,7 +1,8 @@
 // The exchanges that open and end a session.
 
-#include "channel/Rebooting.h"
 #include "channel/Security.h"
+
+#include "channel/Rebooting.h"
 #include "channel/Transfer.h"
 
 #include <redozuzo/foundation/crypto/PublicKeyContext.hpp>

@@ -19,8 +19,8 @@ PELLERR RecvPacket(CHANNEL& channel, std::span<std::uint8_t> buffer, std::chrono
                    wire::View& received);
 
 /// Sends a request and receives the response that carries its sequence number. Once the thread's ShortWaits has run
-/// out it sends nothing and gives PELLERR_TryAgain; once it has sent the request, it tells the ShortWaits whether
-/// the response came.
+/// out, it sends nothing and gives PELLERR_TryAgain; once it has sent the request, it tells the ShortWaits whether the
+/// response came.
 PELLERR PacketExchange(CHANNEL& channel, const void* request, std::span<std::uint8_t> response,
                        std::chrono::milliseconds timeout);
 

@@ -227,8 +227,8 @@ void ExpectNoAnswerLeftOver(std::span<const RunningOut> cases, bool marked, bool
             EXPECT_EQ(PellNeedsReset(handle), marked ? 1 : 0) << each.when;
 
             if (silent) {
-                // With automatic reset on, whatever is still to come reaches a node that the channel no longer holds,
-                // and a secured channel's preparation finds no processor.
+                // With automatic reset on, a marked channel is reset first: whatever is still to come reaches a node
+                // that it no longer holds, and a secured channel's preparation finds no processor.
                 processor.faults.OnAny().Always().Drop();
                 EXPECT_EQ(PellSetAutoReset(handle, 1), PELLERR_Success);
                 EXPECT_EQ(PellPing(handle), marked && secured ? PELLERR_BrokenPipe : PELLERR_TryAgain)
@@ -273,10 +273,9 @@ TEST_P(RebootWait, NeedsAResetWhileAnAnswerMayStillCome)
         {"in a receive that the limit cut short", 3, [] { processor.faults.On(PingCommand).Delay(3s); }, 1},
         {"after a receive that ran out of patience", 8, [] { processor.faults.On(PingCommand).Delay(7s); }, 1},
         {"after a ping that is never answered", 8, [] { processor.faults.On(PingCommand).Drop(); }, 1},
-        // The first answer comes half a second late, and the node is then busy for half a second, so that the
-        // second ping goes out only after the time has run out.
-        // No other node is free, so each reset opens the same one again. The first ping's answer is due there 20 s
-        // late, and the ping after the second reset is answered.
+        // No other node is free, so each reset opens the same one again, where the first ping's answer, 20 s late,
+        // could still arrive. The ping after the second reset is answered. This simulator drops what is on its way
+        // to a node that closes, so the mark is what shows it.
         {"on the only free node, which each reset opens again", 26,
          [] {
              processor.faults.On(PingCommand).Delay(20s);
@@ -284,6 +283,8 @@ TEST_P(RebootWait, NeedsAResetWhileAnAnswerMayStillCome)
              driver.heldElsewhere.erase(driver.openAttempts.back());
          },
          2},
+        // The first answer comes half a second late, and the node is then busy for half a second, so that the
+        // second ping goes out only after the time has run out.
         {"in a receive that could not wait", 6,
          [] {
              processor.faults.On(PingCommand).InTransit([](sim::Transit& transit) {

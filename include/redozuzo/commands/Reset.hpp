@@ -61,13 +61,13 @@ REDOZUZO_API bool WaitForRebootToComplete(PELL::Channel* channel, int seconds);
 
 /// Creates or resets the channel until three pings in a row are answered, which takes ten seconds at best, and leaves
 /// it open. False only when the time is up, which is looked at between steps and before each request: from then on it
-/// sends no request, though a channel that it opened for itself still sends its logout at close. If the answer to the
-/// last request did not come, the caller's channel then needs a reset: a clear one while it holds the node to which
-/// that answer could still come and be taken for another's, a secured one in any case, since the processor may have
-/// taken its session down. Otherwise the channel stays usable. While no other thread uses the channel, no answer is
-/// awaited for more than six seconds and nothing waits past the limit, but closing a channel pauses for a second,
-/// opening one for a fifth, a busy node holds a send or a receive up for at most a second, and on a driver without poll
-/// a read lasts two.
+/// sends no request, though a channel that it opened for itself still sends its logout at close. If a request went
+/// unanswered, the caller's channel then needs a reset while it holds the node over which the last such request went,
+/// since that answer could still come there and be taken for another's; a secured one needs it also when the last
+/// request went unanswered, since the processor may have taken its session down. Otherwise the channel stays usable.
+/// While no other thread uses the channel, no answer is awaited for more than six seconds and nothing waits past the
+/// limit, but closing a channel pauses for a second, opening one for a fifth, a busy node holds a send or a receive up
+/// for at most a second, and on a driver without poll a read lasts two.
 REDOZUZO_API bool VerifyFirmwareIsAlive(PELL::Channel* channel, int seconds);
 
 /// On success, stores the mode now in force in `newMode` unless that is null.
