@@ -32,7 +32,10 @@ PELLERR WriteWhileBusy(CHANNEL& channel, wire::ByteSpan packet)
 {
     std::uint32_t status = WriteOnce(channel, packet);
     for (int writes = 1; status == DvxCiErrBusy && writes < MaxWrites; ++writes) {
-        host::Sleep(BusyWritePause);
+        host::Sleep(ShortWaits::Bound(BusyWritePause));
+        // A write that went out now could only be answered when no one listens any more.
+        if (ShortWaits::TimeIsUp())
+            break;
         status = WriteOnce(channel, packet);
     }
     return CiStatusToSystemErrorCode(channel, status);
@@ -100,7 +103,7 @@ PELLERR ReadWithin(CHANNEL& channel, std::span<std::uint8_t> buffer, std::chrono
             DvxCiRecv(channel.hChannel, buffer.data(), buffer.size(), &deviceStatus, window != 0s ? &wait : nullptr);
         const PELLERR status = CiStatusToSystemErrorCode(channel, deviceStatus);
         if (status == PELLERR_Busy)
-            host::Sleep(BusyReadPause);
+            host::Sleep(ShortWaits::Bound(BusyReadPause));
         if ((status != PELLERR_Busy && !IsTimeout(status)) || host::Now() >= deadline)
             return status;
     }

@@ -121,6 +121,19 @@ TEST(Reset, TheWaitKeepsItsLimitWhateverHoldsItUp)
     }
 }
 
+/// A node that keeps refusing writes as busy holds no step past the limit, and is sent nothing once the time is up.
+TEST(Reset, ABusyNodeHoldsTheWaitUpNoLongerThanItsLimit)
+{
+    ReadyChannel channel;
+    driver.writeErrors.assign(1000, EBUSY);
+    for (const int seconds : {7, 12}) {
+        const std::chrono::seconds limit(seconds);
+        const auto time = Timed([&] { EXPECT_FALSE(Zarn::VerifyFirmwareIsAlive(&channel, seconds)); });
+        // Closing a node that could not be prepared takes a millisecond.
+        EXPECT_THAT(time, testing::AllOf(testing::Ge(limit), testing::Le(limit + 1ms))) << seconds;
+    }
+}
+
 /// Until the processor's generation is known, each reset asks for it on a channel of its own, which it then closes.
 TEST(Reset, AWaitOnItsOwnChannelKeepsItsLimitFromTheStart)
 {
@@ -283,13 +296,13 @@ TEST_P(RebootWait, NeedsAResetWhileAnAnswerMayStillCome)
              driver.heldElsewhere.erase(driver.openAttempts.back());
          },
          2},
-        // The first answer comes half a second late, and the node is then busy for half a second, so that the
-        // second ping goes out only after the time has run out.
+        // A stray packet comes before the second ping's answer, both just as the time runs out, so the receive that
+        // would read the answer cannot wait at all.
         {"in a receive that could not wait", 6,
          [] {
-             processor.faults.On(PingCommand).InTransit([](sim::Transit& transit) {
-                 transit.delay = 500ms;
-                 driver.writeErrors.assign(10, EBUSY);
+             processor.faults.On(PingCommand).After(1).InTransit([](sim::Transit& transit) {
+                 transit.packets.insert(transit.packets.begin(), sim::Packet(transit.packets[0]).Put16(2, 0x7777));
+                 transit.delay = 800ms;
              });
          },
          2},

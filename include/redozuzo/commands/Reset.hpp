@@ -66,8 +66,8 @@ REDOZUZO_API bool WaitForRebootToComplete(PELL::Channel* channel, int seconds);
 /// since that answer could still come there and be taken for another's; a secured one needs it also when the last
 /// request went unanswered, since the processor may have taken its session down. Otherwise the channel stays usable.
 /// While no other thread uses the channel, no answer is awaited for more than six seconds and nothing waits past the
-/// limit, but closing a channel pauses for a second, opening one for a fifth, a busy node holds a send or a receive up
-/// for at most a second, and on a driver without poll a read lasts two.
+/// limit, but closing a channel pauses for a second, opening one for a fifth, and on a driver without poll a read lasts
+/// two.
 REDOZUZO_API bool VerifyFirmwareIsAlive(PELL::Channel* channel, int seconds);
 
 /// On success, stores the mode now in force in `newMode` unless that is null.
